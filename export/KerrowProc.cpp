@@ -1,0 +1,22 @@
+#include "PageExport.h"
+#include "framework/ModuleState.h"
+#include "host/EntryPointGuard.h"
+#include "host/EntryPoints.h"
+
+// The per-page procedure of an export pass. userData is the output file that the start of
+// the pass handed to the host.
+extern "C" int __cdecl KerrowProc(PageInfo* page)
+{
+    if (page == nullptr || page->size < kPageInfoMinSize)
+        return 0;
+    return RunEntryPoint([page] {
+        ModuleStateGuard moduleState;
+        if (page->passOver != 0)
+            return 1;
+        if (page->userData == nullptr)
+            return 0;
+        if (PageKindIsExported(page->pageKind, GetExportSettings()))
+            ExportPage(*page, *static_cast<CStdioFile*>(page->userData));
+        return 1;
+    });
+}

@@ -1,0 +1,14 @@
+#include "OutputFile.h"
+
+#include "framework/MessageBox.h"
+#include "res/resource.h"
+
+void WriteBlock(CStdioFile& file, const CString& block)
+{
+    bool failedBefore = file.HasError();
+    if (file.WriteString(block) || failedBefore)
+        return;
+    CString message;
+    if (message.Format(IDS_CANNOT_WRITE_FILE, static_cast<const char*>(file.GetFilePath())))
+        AfxMessageBox(message, MB_ICONEXCLAMATION);
+}

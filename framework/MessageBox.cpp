@@ -1,0 +1,17 @@
+#include "MessageBox.h"
+
+#include "CString.h"
+#include "WinApp.h"
+
+int AfxMessageBox(const char* text, UINT type)
+{
+    return MessageBoxA(GetActiveWindow(), text, AfxGetAppName(), type);
+}
+
+int AfxMessageBox(UINT stringId, UINT type)
+{
+    CString text;
+    if (!text.LoadString(stringId))
+        return 0;
+    return AfxMessageBox(text, type);
+}

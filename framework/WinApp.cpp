@@ -1,0 +1,26 @@
+#include "WinApp.h"
+
+namespace {
+CWinApp* moduleApp = nullptr;
+}
+
+CWinApp::CWinApp(const char* appName) : appName_(appName)
+{
+    moduleApp = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (moduleApp == this)
+        moduleApp = nullptr;
+}
+
+CWinApp* AfxGetApp()
+{
+    return moduleApp;
+}
+
+const char* AfxGetAppName()
+{
+    return moduleApp != nullptr ? moduleApp->AppName() : "";
+}

@@ -1,0 +1,4 @@
+#include "framework/WinApp.h"
+
+// The module's application object; its name is the caption of every message box.
+CWinApp theApp("Kerrow");

@@ -1,0 +1,30 @@
+#pragma once
+// Resource numbers of the plug-in module.
+
+// String table
+#define IDS_CHOOSE_EXPORT_FILE 1
+#define IDS_MENU_CAPTION 2
+#define IDS_MENU_DESCRIPTION 3
+#define IDS_PLUGIN_TITLE 4
+#define IDS_PLUGIN_TITLE_SHORT 5
+#define IDS_CANNOT_OPEN_FILE 6
+#define IDS_FILE_FILTER 7
+#define IDS_OVERWRITE_FILE 8
+#define IDS_PATH_MISSING 9
+#define IDS_EXPORT_PAGE_QUESTION 10
+#define IDS_SHOW_CONFIRMATION 11
+#define IDS_CANNOT_WRITE_FILE 12
+
+// Options dialog and icon
+#define IDD_EXPORT_OPTIONS 17000
+#define IDI_KERROW 17001
+
+// Controls of the options dialog
+#define IDC_FILE_COMBO 17000
+#define IDC_BROWSE 17001
+#define IDC_INCLUDE_HTML 17004
+#define IDC_INCLUDE_FULL_PATH 17005
+#define IDC_RTF_SKIP 17008
+#define IDC_RTF_CONVERT 17009
+#define IDC_CONFIRM_PAGES 17010
+#define IDC_DISPLAY_RESULT 17011

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds Kerrow.dll, the stand-in host and the tests for 32-bit Windows.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${KERROW_BUILD:-$root/build}"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)" -- --no-print-directory >/dev/null || cmake --build "$build"

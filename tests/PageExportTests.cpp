@@ -1,0 +1,384 @@
+// The per-page procedure through the real module, in a host that offers all three services.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/AnsiText.h"
+#include "support/FakeHost.h"
+#include "support/ImportHook.h"
+#include "support/PageRecord.h"
+#include "support/PluginTest.h"
+#include "support/Registry.h"
+#include "support/TempFiles.h"
+#include "support/WindowAutomation.h"
+
+namespace {
+
+const std::string kStars70(70, '*');
+const std::string kStars20(20, '*');
+
+std::vector<BSTR> freedStrings;
+void(WINAPI* realSysFreeString)(BSTR) = nullptr;
+
+void WINAPI RecordSysFreeString(BSTR text)
+{
+    freedStrings.push_back(text);
+    realSysFreeString(text);
+}
+
+class PageExportTest : public PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        ResetFakeHost();
+        freedStrings.clear();
+    }
+
+    // Loads the module after the options given were stored, and watches its SysFreeString.
+    void LoadWithOptions(std::initializer_list<std::pair<const char*, DWORD>> options = {})
+    {
+        for (const auto& option : options)
+            StoreDword(option.first, option.second);
+        LoadPlugin();
+        proc_ = Plugin().Find<PageProc>("KerrowProc");
+        ASSERT_NE(proc_, nullptr);
+        realSysFreeString = reinterpret_cast<void(WINAPI*)(BSTR)>(ReplaceImport(
+            Plugin().Handle(), "OLEAUT32.dll", "SysFreeString",
+            reinterpret_cast<void*>(&RecordSysFreeString)));
+        ASSERT_NE(realSysFreeString, nullptr);
+    }
+
+    int Export(PageFields fields)
+    {
+        fields.userData = output_.Object();
+        RecordBytes record = PageRecord(fields);
+        return proc_(record.Data());
+    }
+
+    std::string Written() { return output_.Finish(); }
+
+    TempFolder folder_;
+    OutputFile output_{folder_.File("out.txt")};
+    PageProc proc_ = nullptr;
+};
+
+TEST_F(PageExportTest, RefusesNullAndShortRecordsAndMissingOutput)
+{
+    LoadWithOptions();
+    EXPECT_EQ(proc_(nullptr), 0);
+
+    PageFields shortRecord;
+    shortRecord.size = 83;
+    EXPECT_EQ(Export(shortRecord), 0);
+
+    PageFields noOutput;
+    RecordBytes record = PageRecord(noOutput);
+    EXPECT_EQ(proc_(record.Data()), 0);
+
+    PageFields minimal;
+    minimal.size = 84;
+    EXPECT_EQ(Export(minimal), 1);
+    EXPECT_NE(Written(), "");
+}
+
+TEST_F(PageExportTest, PassOverIsHandledWithoutOutput)
+{
+    LoadWithOptions();
+    PageFields skipped;
+    skipped.passOver = 1;
+    RecordBytes record = PageRecord(skipped);  // userData null
+    EXPECT_EQ(proc_(record.Data()), 1);
+    EXPECT_EQ(Export(skipped), 1);
+    EXPECT_EQ(Written(), "");
+}
+
+struct KindCase {
+    int32_t pageKind;
+    DWORD rtfAction;
+    DWORD includeHtml;
+    bool exported;
+};
+
+class PageKindFilterTest : public PageExportTest,
+                           public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(PageKindFilterTest, ExportsOnlyTheKindsTheOptionsAllow)
+{
+    const KindCase& c = GetParam();
+    LoadWithOptions({{"RTFAction", c.rtfAction}, {"IncludeHtml", c.includeHtml}});
+    FakeHost().convertedText = L"Converted";
+    PageFields page;
+    page.pageKind = c.pageKind;
+    page.needsConversion = c.pageKind == 2 || c.pageKind == 3;
+    EXPECT_EQ(Export(page), 1);
+    std::string written = Written();
+    EXPECT_EQ(!written.empty(), c.exported) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PageKindFilterTest,
+                         ::testing::Values(KindCase{0, 0, 0, true}, KindCase{2, 1, 0, true},
+                                           KindCase{2, 0, 1, false}, KindCase{2, 7, 0, true},
+                                           KindCase{3, 0, 1, true}, KindCase{3, 1, 0, false},
+                                           KindCase{1, 1, 1, false}, KindCase{4, 1, 1, false},
+                                           KindCase{-1, 1, 1, false}));
+
+TEST_F(PageExportTest, BlockWithFullPathTrimsTitleAndBody)
+{
+    LoadWithOptions();
+    PageFields page;
+    page.title = " Notes ";
+    page.path = "Doc\\ Notes ";
+    page.content = "\n\n  first line\n  inner line  \nlast   \t\n";
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(Written(), kStars70 + "\r\nNotes\r\n" + kStars20 + "\r\nDoc\\ Notes \r\n" +
+                             kStars20 + "\r\nfirst line\r\n  inner line  \r\nlast\r\n\r\n");
+}
+
+TEST_F(PageExportTest, BlockWithoutFullPathKeepsTitleAsGiven)
+{
+    LoadWithOptions({{"IncludeFullPath", 0}});
+    PageFields page;
+    page.title = " Notes ";
+    page.content = " body ";
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(Written(), kStars70 + "\r\n Notes \r\n" + kStars20 + "\r\nbody\r\n\r\n");
+}
+
+TEST_F(PageExportTest, BlocksFollowEachOtherWithNothingBetween)
+{
+    LoadWithOptions({{"IncludeFullPath", 0}});
+    PageFields first;
+    first.title = "A";
+    first.content = "1";
+    PageFields second;
+    second.title = "B";
+    second.content = "2";
+    EXPECT_EQ(Export(first), 1);
+    EXPECT_EQ(Export(second), 1);
+    EXPECT_EQ(Written(), kStars70 + "\r\nA\r\n" + kStars20 + "\r\n1\r\n\r\n" + kStars70 +
+                             "\r\nB\r\n" + kStars20 + "\r\n2\r\n\r\n");
+}
+
+TEST_F(PageExportTest, EmptyOrBlankBodyEndsWithTwoEmptyLines)
+{
+    for (const char* body : {"", " \t\r\n\v\f "}) {
+        SCOPED_TRACE(::testing::PrintToString(body));
+        TempFolder folder;
+        OutputFile output(folder.File("blank.txt"));
+        LoadWithOptions();
+        PageFields page;
+        page.title = "T";
+        page.path = "P";
+        page.content = body;
+        page.userData = output.Object();
+        RecordBytes record = PageRecord(page);
+        EXPECT_EQ(proc_(record.Data()), 1);
+        EXPECT_EQ(output.Finish(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\nP\r\n" + kStars20 +
+                                       "\r\n\r\n\r\n");
+        UnloadPlugin();
+    }
+}
+
+TEST_F(PageExportTest, CarriageReturnsInTheBodyReachTheDiskUnchanged)
+{
+    LoadWithOptions({{"IncludeFullPath", 0}});
+    PageFields page;
+    page.title = "T";
+    page.content = "one\r\ntwo\rthree";
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(Written(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\none\r\r\ntwo\rthree\r\n\r\n");
+}
+
+TEST_F(PageExportTest, CyrillicTextsAreWrittenInTheAnsiCodePage)
+{
+    LoadWithOptions();
+    std::string title = Ansi(u8"Заметки");
+    std::string path = Ansi(u8"Документ\\Заметки");
+    std::string body = Ansi(u8"Привет, мир");
+    PageFields page;
+    page.title = title.c_str();
+    page.path = path.c_str();
+    page.content = body.c_str();
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(Written(), kStars70 + "\r\n" + title + "\r\n" + kStars20 + "\r\n" + path + "\r\n" +
+                             kStars20 + "\r\n" + body + "\r\n\r\n");
+}
+
+TEST_F(PageExportTest, NullTextsCountAsEmpty)
+{
+    LoadWithOptions();
+    PageFields page;
+    page.title = nullptr;
+    page.path = nullptr;
+    page.content = nullptr;
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(Written(), kStars70 + "\r\n\r\n" + kStars20 + "\r\n\r\n" + kStars20 + "\r\n\r\n\r\n");
+}
+
+TEST_F(PageExportTest, ConfirmationAsksTheHostWithTheSettingsOwnCheckBox)
+{
+    LoadWithOptions({{"ConfirmForPages", 1}});
+    FakeHost().questionAnswer = IDYES;
+    PageFields page;
+    page.path = "Doc\\Page";
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(FakeHost().questionCalls, 1);
+    EXPECT_EQ(FakeHost().lastQuestion, Ansi(u8"Экспортировать страницу [Doc\\Page]?"));
+    EXPECT_EQ(FakeHost().lastCheckLabel, Ansi(u8"Показывать подтверждение"));
+    EXPECT_EQ(FakeHost().lastQuestionType, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
+    EXPECT_EQ(FakeHost().lastCheckStateSeen, 1);
+    EXPECT_NE(Written(), "");
+}
+
+TEST_F(PageExportTest, AnswerNoSkipsThePageAndAnyOtherAnswerExportsIt)
+{
+    LoadWithOptions({{"ConfirmForPages", 1}, {"IncludeFullPath", 0}});
+    struct {
+        int answer;
+        const char* title;
+    } answers[] = {{IDNO, "no"}, {IDYES, "yes"}, {0, "zero"}, {IDCANCEL, "cancel"}};
+    for (const auto& a : answers) {
+        FakeHost().questionAnswer = a.answer;
+        PageFields page;
+        page.title = a.title;
+        page.content = "x";
+        EXPECT_EQ(Export(page), 1);
+    }
+    EXPECT_EQ(FakeHost().questionCalls, 4);
+    EXPECT_EQ(Written(), kStars70 + "\r\nyes\r\n" + kStars20 + "\r\nx\r\n\r\n" + kStars70 +
+                             "\r\nzero\r\n" + kStars20 + "\r\nx\r\n\r\n" + kStars70 +
+                             "\r\ncancel\r\n" + kStars20 + "\r\nx\r\n\r\n");
+}
+
+TEST_F(PageExportTest, ClearingTheCheckBoxStopsLaterQuestions)
+{
+    LoadWithOptions({{"ConfirmForPages", 1}});
+    FakeHost().checkStateAfterQuestion = 0;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Export(PageFields()), 1);
+    EXPECT_EQ(FakeHost().questionCalls, 1);
+    std::string written = Written();
+    size_t blocks = 0;
+    for (size_t at = written.find(kStars70); at != std::string::npos;
+         at = written.find(kStars70, at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 3u);
+}
+
+TEST_F(PageExportTest, NoQuestionWithoutTheOption)
+{
+    LoadWithOptions();
+    EXPECT_EQ(Export(PageFields()), 1);
+    EXPECT_EQ(FakeHost().questionCalls, 0);
+}
+
+TEST_F(PageExportTest, HostAnswerIsNeverFollowedByThePlainBox)
+{
+    LoadWithOptions({{"ConfirmForPages", 1}});
+    FakeHost().questionAnswer = 0;
+    HWND plainBox = nullptr;
+    {
+        // Closes a plain box should one appear, so that the test fails instead of hanging.
+        UserActions watcher([&] {
+            plainBox = WaitForWindow("#32770", nullptr, 1500);
+            if (plainBox != nullptr)
+                PressButton(plainBox, IDNO);
+        });
+        EXPECT_EQ(Export(PageFields()), 1);
+    }
+    EXPECT_EQ(plainBox, nullptr);
+}
+
+TEST_F(PageExportTest, ConversionWritesTheHostsTextInTheAnsiCodePage)
+{
+    LoadWithOptions({{"IncludeFullPath", 0}});
+    FakeHost().convertedText = WideFromUtf8(u8"  Конвертированный текст\n");
+    const char content[] = "{\\rtf1 raw}";
+    PageFields page;
+    page.title = "T";
+    page.pageKind = 2;
+    page.needsConversion = 1;
+    page.content = content;
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(FakeHost().convertCalls, 1);
+    EXPECT_EQ(FakeHost().lastContent, static_cast<const void*>(content));
+    EXPECT_EQ(FakeHost().lastMode, 1);
+    ASSERT_NE(FakeHost().lastBstrReceived, nullptr);
+    EXPECT_EQ(SysStringLen(FakeHost().lastBstrReceived), 0u);
+    EXPECT_EQ(Written(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\n" +
+                             Ansi(u8"Конвертированный текст") + "\r\n\r\n");
+    ASSERT_EQ(freedStrings.size(), 1u);
+    EXPECT_EQ(freedStrings[0], FakeHost().lastBstrLeft);
+}
+
+TEST_F(PageExportTest, FailedConversionLeavesThePageOutAndFreesTheString)
+{
+    LoadWithOptions();
+    FakeHost().convertResult = 0;
+    PageFields page;
+    page.pageKind = 3;
+    page.needsConversion = 1;
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(FakeHost().convertCalls, 1);
+    EXPECT_EQ(Written(), "");
+    ASSERT_EQ(freedStrings.size(), 1u);
+    EXPECT_EQ(freedStrings[0], FakeHost().lastBstrReceived);
+}
+
+TEST_F(PageExportTest, NullStringAfterConversionGivesAnEmptyBody)
+{
+    LoadWithOptions({{"IncludeFullPath", 0}});
+    FakeHost().convertToNull = true;
+    PageFields page;
+    page.title = "T";
+    page.needsConversion = 1;
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(Written(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\n\r\n\r\n");
+    ASSERT_EQ(freedStrings.size(), 1u);
+    EXPECT_EQ(freedStrings[0], nullptr);
+}
+
+TEST_F(PageExportTest, ConfirmedPageWithFailedConversionIsLeftOut)
+{
+    LoadWithOptions({{"ConfirmForPages", 1}});
+    FakeHost().convertResult = 0;
+    PageFields page;
+    page.needsConversion = 1;
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(FakeHost().questionCalls, 1);
+    EXPECT_EQ(Written(), "");
+}
+
+TEST_F(PageExportTest, FailedWriteIsToldOncePerPassAndTheHostGoesOn)
+{
+    LoadWithOptions();
+    OutputFile full("Z:\\dev\\full");
+    std::string body(64 * 1024, 'x');  // larger than the stream's buffer: the write fails
+    std::vector<std::string> messages;
+    {
+        UserActions user([&] {
+            // One box for the first failure; none for the pages after it.
+            for (int i = 0; i < 2; ++i) {
+                HWND box = WaitForWindow("#32770", "Kerrow", i == 0 ? kWindowWaitMs : 1500);
+                if (box == nullptr)
+                    break;
+                messages.push_back(ItemText(box, kMessageBoxTextId));
+                PressButton(box, IDOK);
+                WaitUntilClosed(box);
+            }
+        });
+        for (int i = 0; i < 3; ++i) {
+            PageFields page;
+            page.content = body.c_str();
+            page.userData = full.Object();
+            RecordBytes record = PageRecord(page);
+            EXPECT_EQ(proc_(record.Data()), 1);
+        }
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], u8"Не могу записать в файл Z:\\dev\\full");
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+#include <windows.h>
+
+#include "host/HostRecords.h"
+
+using GetPluginInfoProc = int(__cdecl*)(PluginInfo*);
+using GetMenuItemInfoProc = int(__cdecl*)(int, MenuItemInfo*);
+using PageProc = int(__cdecl*)(void*);
+using TreePassProc = int(__cdecl*)(void*);
+
+// Kerrow.dll loaded as a host loads it; unloaded at the end, so each test gets a fresh
+// module with fresh settings.
+class PluginModule {
+public:
+    explicit PluginModule(const char* fileName = "Kerrow.dll");
+    ~PluginModule();
+    PluginModule(const PluginModule&) = delete;
+    PluginModule& operator=(const PluginModule&) = delete;
+
+    HMODULE Handle() const { return module_; }
+    bool IsLoaded() const { return module_ != nullptr; }
+    void Unload();
+
+    // The exported procedure with exactly this name, or null.
+    template <class Proc>
+    Proc Find(const char* name) const
+    {
+        return reinterpret_cast<Proc>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
+    }
+
+private:
+    HMODULE module_;
+};

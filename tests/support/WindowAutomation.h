@@ -1,0 +1,42 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+// Driving this process's windows as a person would. Every wait is bounded.
+constexpr DWORD kWindowWaitMs = 10000;
+
+// The first visible top-level window of this process with this class (and caption, when one
+// is given, as UTF-8) that appears within the bound; null if none does.
+HWND WaitForWindow(const char* className, const char* captionUtf8 = nullptr,
+                   DWORD timeoutMs = kWindowWaitMs);
+// True once the window is gone or hidden, false if it is still shown after the bound.
+bool WaitUntilClosed(HWND window, DWORD timeoutMs = kWindowWaitMs);
+
+std::string WindowText(HWND window);  // UTF-8
+std::string ItemText(HWND dialog, int id);
+// Message-box texts sit in the static control with this ID.
+constexpr int kMessageBoxTextId = 0xFFFF;
+
+// Posts a click, so that a button that opens another modal window does not block the caller.
+void PressButton(HWND dialog, int id);
+
+// Runs a person's part of a test on a thread of its own while the test thread sits in a modal
+// loop; joined on destruction.
+class UserActions {
+public:
+    explicit UserActions(std::function<void()> actions) : thread_(std::move(actions)) {}
+    ~UserActions() { Join(); }
+    UserActions(const UserActions&) = delete;
+    UserActions& operator=(const UserActions&) = delete;
+    void Join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
