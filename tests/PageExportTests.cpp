@@ -217,6 +217,29 @@ TEST_F(PageExportTest, NullTextsCountAsEmpty)
     EXPECT_EQ(Written(), kStars70 + "\r\n\r\n" + kStars20 + "\r\n\r\n" + kStars20 + "\r\n\r\n\r\n");
 }
 
+TEST_F(PageExportTest, OptionsAreReadOncePerLoadOfTheModule)
+{
+    LoadWithOptions({{"IncludeFullPath", 0}});
+    PageFields page;
+    page.title = "T";
+    page.path = "P";
+    page.content = "B";
+    EXPECT_EQ(Export(page), 1);
+    StoreDword("IncludeFullPath", 1);
+    EXPECT_EQ(Export(page), 1);
+    const std::string withoutPath = kStars70 + "\r\nT\r\n" + kStars20 + "\r\nB\r\n\r\n";
+    EXPECT_EQ(Written(), withoutPath + withoutPath);
+
+    UnloadPlugin();
+    LoadWithOptions();
+    OutputFile second(folder_.File("second.txt"));
+    page.userData = second.Object();
+    RecordBytes record = PageRecord(page);
+    EXPECT_EQ(proc_(record.Data()), 1);
+    EXPECT_EQ(second.Finish(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\nP\r\n" + kStars20 +
+                                   "\r\nB\r\n\r\n");
+}
+
 TEST_F(PageExportTest, ConfirmationAsksTheHostWithTheSettingsOwnCheckBox)
 {
     LoadWithOptions({{"ConfirmForPages", 1}});
