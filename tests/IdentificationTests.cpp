@@ -171,7 +171,7 @@ TEST_F(IdentificationTest, ModuleExportsTheEntryPointsUndecorated)
     std::vector<std::string> names = ExportedNames(plugin_->Handle());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"KerrowProc", "Vel_GetMenuItemInfo",
-                                               "Vel_GetPluginInfo"}));
+                                               "Vel_GetPluginInfo", "Vel_InitTreePass"}));
 }
 
 TEST_F(IdentificationTest, ModuleImportsFromSystemDllsOnly)

@@ -1,6 +1,8 @@
 #include "ModuleImage.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -99,4 +101,78 @@ VersionNode ReadVersionResource(HMODULE module)
         return VersionNode();
     const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
     return ParseNode(data, SizeofResource(module, found));
+}
+
+namespace {
+
+// Reads a name-or-number field; numbers of the standard control classes become their names.
+std::wstring ReadNameOrNumber(const WORD*& at)
+{
+    if (*at == 0xFFFF) {
+        WORD number = at[1];
+        at += 2;
+        switch (number) {
+        case 0x80: return L"Button";
+        case 0x81: return L"Edit";
+        case 0x82: return L"Static";
+        case 0x83: return L"ListBox";
+        case 0x84: return L"ScrollBar";
+        case 0x85: return L"ComboBox";
+        default: return L"#" + std::to_wstring(number);
+        }
+    }
+    std::wstring text(reinterpret_cast<const wchar_t*>(at));
+    at += text.size() + 1;
+    return text;
+}
+
+const WORD* AlignToDword(const WORD* at)
+{
+    return reinterpret_cast<const WORD*>((reinterpret_cast<uintptr_t>(at) + 3) & ~uintptr_t(3));
+}
+
+}  // namespace
+
+DialogTemplate ReadDialogTemplate(HMODULE module, WORD id, WORD language)
+{
+    DialogTemplate dialog;
+    HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(id), language);
+    if (found == nullptr)
+        return dialog;
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+    dialog.found = true;
+    WORD count;
+    std::memcpy(&dialog.style, data, 4);
+    std::memcpy(&count, data + 8, 2);
+    std::memcpy(&dialog.x, data + 10, 2);
+    std::memcpy(&dialog.y, data + 12, 2);
+    std::memcpy(&dialog.cx, data + 14, 2);
+    std::memcpy(&dialog.cy, data + 16, 2);
+    const auto* at = reinterpret_cast<const WORD*>(data + 18);
+    ReadNameOrNumber(at);  // menu
+    ReadNameOrNumber(at);  // class
+    dialog.caption = ReadNameOrNumber(at);
+    if (dialog.style & DS_SETFONT) {
+        dialog.pointSize = *at++;
+        dialog.font = ReadNameOrNumber(at);
+    }
+    for (WORD i = 0; i < count; ++i) {
+        at = AlignToDword(at);
+        DialogItem item;
+        const auto* bytes = reinterpret_cast<const BYTE*>(at);
+        std::memcpy(&item.style, bytes, 4);
+        std::memcpy(&item.exStyle, bytes + 4, 4);
+        std::memcpy(&item.x, bytes + 8, 2);
+        std::memcpy(&item.y, bytes + 10, 2);
+        std::memcpy(&item.cx, bytes + 12, 2);
+        std::memcpy(&item.cy, bytes + 14, 2);
+        std::memcpy(&item.id, bytes + 16, 2);
+        at = reinterpret_cast<const WORD*>(bytes + 18);
+        item.className = ReadNameOrNumber(at);
+        item.text = ReadNameOrNumber(at);
+        WORD extra = *at++;
+        at = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(at) + extra);
+        dialog.items.push_back(item);
+    }
+    return dialog;
 }

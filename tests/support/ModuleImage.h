@@ -19,3 +19,23 @@ struct VersionNode {
 };
 // Parses the module's version resource; an empty node when it has none.
 VersionNode ReadVersionResource(HMODULE module);
+
+// A dialog template (DLGTEMPLATE) as stored in the module.
+struct DialogItem {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    WORD id = 0;
+    std::wstring className;  // standard classes by name: Button, Edit, Static, ComboBox, ...
+    std::wstring text;
+};
+struct DialogTemplate {
+    bool found = false;
+    DWORD style = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    std::wstring caption;
+    WORD pointSize = 0;
+    std::wstring font;
+    std::vector<DialogItem> items;
+};
+DialogTemplate ReadDialogTemplate(HMODULE module, WORD id, WORD language);

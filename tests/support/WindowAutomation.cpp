@@ -12,6 +12,7 @@ struct WindowQuery {
     const char* className;
     std::wstring caption;
     bool matchCaption;
+    const std::function<bool(HWND)>* test;
     HWND found;
 };
 
@@ -32,16 +33,19 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter)
         if (query->caption != caption)
             return TRUE;
     }
+    if (query->test != nullptr && *query->test && !(*query->test)(window))
+        return TRUE;
     query->found = window;
     return FALSE;
 }
 
 }  // namespace
 
-HWND WaitForWindow(const char* className, const char* captionUtf8, DWORD timeoutMs)
+HWND WaitForWindow(const char* className, const char* captionUtf8, DWORD timeoutMs,
+                   const std::function<bool(HWND)>& test)
 {
     WindowQuery query{className, captionUtf8 ? WideFromUtf8(captionUtf8) : std::wstring(),
-                      captionUtf8 != nullptr, nullptr};
+                      captionUtf8 != nullptr, &test, nullptr};
     DWORD start = GetTickCount();
     for (;;) {
         EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
@@ -79,4 +83,46 @@ std::string ItemText(HWND dialog, int id)
 void PressButton(HWND dialog, int id)
 {
     PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+HWND WaitForMessageBox(DWORD timeoutMs)
+{
+    // The options dialog shares the caption; a message box has no file combo box.
+    return WaitForWindow("#32770", "Kerrow", timeoutMs, [](HWND window) {
+        return GetDlgItem(window, 17000) == nullptr &&
+               GetDlgItem(window, kMessageBoxTextId) != nullptr;
+    });
+}
+
+void CloseLeftoverWindows()
+{
+    for (int round = 0; round < 50; ++round) {
+        // A dialog under a modal window of its own is disabled: the newest one is enabled.
+        HWND window = WaitForWindow("#32770", nullptr, 0,
+                                    [](HWND candidate) { return IsWindowEnabled(candidate); });
+        if (window == nullptr)
+            return;
+        int button = GetDlgItem(window, IDCANCEL) != nullptr ? IDCANCEL
+                     : GetDlgItem(window, IDNO) != nullptr   ? IDNO
+                                                             : IDOK;
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
+        WaitUntilClosed(window, 2000);
+    }
+}
+
+void ClickNow(HWND dialog, int id)
+{
+    SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+bool IsChecked(HWND dialog, int id)
+{
+    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TypeText(HWND dialog, int id, const char* utf8)
+{
+    SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(WideFromUtf8(utf8).c_str()));
 }

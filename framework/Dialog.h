@@ -1,0 +1,56 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+// Moves values between a dialog's controls and its members, in one direction per run.
+struct CDataExchange {
+    HWND dialog;
+    bool saveAndValidate;  // true: controls to members; false: members to controls
+};
+
+// A check box: 0 shows unchecked, any other value checked; saving gives 0 or 1.
+void DDX_Check(CDataExchange& exchange, int id, int32_t& value);
+// A radio group from the button `firstId`, which starts the group, up to the next control
+// that starts another. The value is the index of the checked button among the group's radio
+// buttons; saving gives -1 when none is checked.
+void DDX_Radio(CDataExchange& exchange, int firstId, int32_t& value);
+
+// A modal dialog from a template of the resource module. The dialog procedure stores the
+// object at WM_INITDIALOG and hands every message to the virtual handlers.
+class CDialog {
+public:
+    CDialog(UINT templateId, HWND parent);
+    virtual ~CDialog() = default;
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
+
+    // IDOK or IDCANCEL as the dialog ended, or -1 when it could not be created.
+    INT_PTR DoModal();
+
+    HWND GetSafeHwnd() const { return window_; }
+    HWND GetDlgItem(int id) const { return ::GetDlgItem(window_, id); }
+    bool UpdateData(bool saveAndValidate = true);
+    // Centres the dialog over its owner, or over the work area when it has none.
+    void CenterWindow();
+    void EndDialog(INT_PTR result);
+
+protected:
+    virtual void DoDataExchange(CDataExchange& exchange);
+    // Moves the members into the controls; returns TRUE so that the system sets the focus.
+    virtual BOOL OnInitDialog();
+    // Takes the controls' values and ends the dialog with IDOK.
+    virtual void OnOK();
+    virtual void OnCancel();
+    // A command from a control other than OK and Cancel; true when handled.
+    virtual bool OnCommand(int id, int notification);
+    virtual void OnDestroy();
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    UINT templateId_;
+    HWND parent_;
+    HWND window_ = nullptr;
+};

@@ -1,0 +1,429 @@
+// The export options dialog, opened by the start of a pass and driven as a person would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/AnsiText.h"
+#include "support/ModuleImage.h"
+#include "support/PassTest.h"
+#include "support/Registry.h"
+#include "support/TempFiles.h"
+#include "support/TreePassRecord.h"
+#include "support/WindowAutomation.h"
+
+namespace {
+
+constexpr int kFileCombo = 17000;
+constexpr int kBrowse = 17001;
+constexpr int kIncludeHtml = 17004;
+constexpr int kIncludeFullPath = 17005;
+constexpr int kRtfSkip = 17008;
+constexpr int kRtfConvert = 17009;
+constexpr int kConfirmPages = 17010;
+constexpr int kDisplayResult = 17011;
+constexpr int kSaveAsFileName = 1148;
+
+class OptionsDialogTest : public PassTest {
+protected:
+    // Stores a recent-file list as the plug-in writes it.
+    static void StoreList(const std::vector<std::string>& names)
+    {
+        StoreDword("Files_Count", static_cast<DWORD>(names.size()));
+        for (size_t i = 0; i < names.size(); ++i)
+            StoreText(("Files" + std::to_string(i)).c_str(), names[i]);
+    }
+
+    static std::vector<std::string> StoredList()
+    {
+        std::vector<std::string> names;
+        StoredValue count = ReadStored("Files_Count");
+        for (DWORD i = 0; count.found && i < count.AsDword(); ++i)
+            names.push_back(ReadStored(("Files" + std::to_string(i)).c_str()).AsText());
+        return names;
+    }
+
+    // Runs a start call and returns the pass record.
+    RecordBytes Start(const std::function<void(HWND)>& person, int* result = nullptr)
+    {
+        RecordBytes pass = TreePassRecord(true, nullptr);
+        int started = StartPass(pass, person);
+        if (result != nullptr)
+            *result = started;
+        return pass;
+    }
+
+    // Ends a pass that the start opened, so the output file is closed.
+    void EndIfOpen(RecordBytes& pass)
+    {
+        if (pass.Pointer(kPassUserDataOffset) != nullptr) {
+            RecordBytes end = TreePassRecord(false, pass.Pointer(kPassUserDataOffset));
+            EndPass(end);
+        }
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(OptionsDialogTest, TemplateIsLaidOutAsDesigned)
+{
+    LoadModule();
+    DialogTemplate dialog =
+        ReadDialogTemplate(Plugin().Handle(), 17000, MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));
+    ASSERT_TRUE(dialog.found);
+    EXPECT_EQ(dialog.style & ~WS_VISIBLE,
+              static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+    EXPECT_EQ(dialog.cx, 270);
+    EXPECT_EQ(dialog.cy, 143);
+    EXPECT_EQ(dialog.caption, L"Kerrow");
+    EXPECT_EQ(dialog.pointSize, 8);
+    EXPECT_EQ(dialog.font, L"MS Sans Serif");
+
+    struct Expected {
+        WORD id;
+        const wchar_t* className;
+        const char* text;
+        short x, y, cx, cy;
+        DWORD style;  // besides WS_CHILD | WS_VISIBLE
+    };
+    const Expected expected[] = {
+        {17000, L"ComboBox", "", 7, 7, 230, 91, CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP},
+        {17001, L"Button", "...", 241, 7, 22, 12, BS_PUSHBUTTON | WS_TABSTOP},
+        {17008, L"Button", u8"Пропускать", 16, 36, 235, 9, BS_AUTORADIOBUTTON | WS_GROUP},
+        {17009, L"Button", u8"Конвертировать в простой текст", 16, 47, 235, 9, BS_AUTORADIOBUTTON},
+        {17004, L"Button", u8"Включая веб страницы", 16, 63, 235, 9, BS_AUTOCHECKBOX | WS_TABSTOP},
+        {17005, L"Button", u8"Включать полный путь в документе", 16, 78, 235, 9,
+         BS_AUTOCHECKBOX | WS_TABSTOP},
+        {1, L"Button", "OK", 157, 122, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {2, L"Button", u8"Отмена", 213, 122, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+        {0xFFFF, L"Button", u8"Страницы форматированного текста", 7, 25, 256, 36, BS_GROUPBOX},
+        {17010, L"Button", u8"Спрашивать подтверждения для каждой страницы", 16, 93, 235, 9,
+         BS_AUTOCHECKBOX | WS_TABSTOP},
+        {17011, L"Button", u8"После окончания показать файл", 16, 108, 235, 9,
+         BS_AUTOCHECKBOX | WS_TABSTOP},
+    };
+    ASSERT_EQ(dialog.items.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const DialogItem& item = dialog.items[i];
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(item.id, e.id);
+        EXPECT_EQ(lstrcmpiW(item.className.c_str(), e.className), 0) << Utf8FromWide(item.className);
+        EXPECT_EQ(Utf8FromWide(item.text), e.text);
+        EXPECT_EQ(item.x, e.x);
+        EXPECT_EQ(item.y, e.y);
+        EXPECT_EQ(item.cx, e.cx);
+        EXPECT_EQ(item.cy, e.cy);
+        EXPECT_EQ(item.style, e.style | WS_CHILD | WS_VISIBLE);
+    }
+}
+
+TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
+{
+    StoreDword("IncludeHtml", 0);
+    StoreDword("IncludeFullPath", 1);
+    StoreDword("RTFAction", 0);
+    StoreDword("ConfirmForPages", 1);
+    StoreDword("DisplayResultFile", 0);
+    LoadModule();
+    std::string target = folder_.File("out.txt");
+    struct {
+        bool skip, convert, html, fullPath, confirm, display;
+        std::string editText;
+        bool centred, hasIcons;
+    } shown{};
+    int result = 0;
+    RecordBytes pass = Start(
+        [&](HWND dialog) {
+            if (dialog == nullptr)
+                return;
+            shown.skip = IsChecked(dialog, kRtfSkip);
+            shown.convert = IsChecked(dialog, kRtfConvert);
+            shown.html = IsChecked(dialog, kIncludeHtml);
+            shown.fullPath = IsChecked(dialog, kIncludeFullPath);
+            shown.confirm = IsChecked(dialog, kConfirmPages);
+            shown.display = IsChecked(dialog, kDisplayResult);
+            shown.editText = ItemText(dialog, kFileCombo);
+            RECT own, area;
+            GetWindowRect(dialog, &own);
+            SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+            shown.centred = std::abs((own.left + own.right) - (area.left + area.right)) <= 2 &&
+                            std::abs((own.top + own.bottom) - (area.top + area.bottom)) <= 2;
+            shown.hasIcons = SendMessageA(dialog, WM_GETICON, ICON_BIG, 0) != 0 &&
+                             SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0) != 0;
+            ClickNow(dialog, kRtfConvert);
+            ClickNow(dialog, kIncludeHtml);
+            ClickNow(dialog, kIncludeFullPath);
+            ClickNow(dialog, kConfirmPages);
+            ClickNow(dialog, kDisplayResult);
+            TypeText(dialog, kFileCombo, target.c_str());
+            PressButton(dialog, IDOK);
+            WaitUntilClosed(dialog);
+        },
+        &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(shown.skip);
+    EXPECT_FALSE(shown.convert);
+    EXPECT_FALSE(shown.html);
+    EXPECT_TRUE(shown.fullPath);
+    EXPECT_TRUE(shown.confirm);
+    EXPECT_FALSE(shown.display);
+    EXPECT_EQ(shown.editText, "");
+    EXPECT_TRUE(shown.centred);
+    EXPECT_TRUE(shown.hasIcons);
+
+    EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
+    EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 1u);
+    EXPECT_EQ(ReadStored("IncludeFullPath").AsDword(), 0u);
+    EXPECT_EQ(ReadStored("RTFAction").AsDword(), 1u);
+    EXPECT_EQ(ReadStored("ConfirmForPages").AsDword(), 0u);
+    EXPECT_EQ(ReadStored("DisplayResultFile").AsDword(), 1u);
+    EXPECT_EQ(StoredList(), std::vector<std::string>{target});
+    // The end call would hand the file to the shell; this test closes it itself.
+    delete static_cast<CStdioFile*>(pass.Pointer(kPassUserDataOffset));
+}
+
+TEST_F(OptionsDialogTest, AnyNonzeroStoredOptionShowsCheckedAndSavesAsOne)
+{
+    StoreDword("IncludeHtml", 5);
+    StoreDword("ConfirmForPages", 0xFFFFFFFF);
+    LoadModule();
+    std::string target = folder_.File("out.txt");
+    bool htmlChecked = false, confirmChecked = false;
+    RecordBytes pass = Start([&](HWND dialog) {
+        if (dialog == nullptr)
+            return;
+        htmlChecked = IsChecked(dialog, kIncludeHtml);
+        confirmChecked = IsChecked(dialog, kConfirmPages);
+        TypeText(dialog, kFileCombo, target.c_str());
+        PressButton(dialog, IDOK);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_TRUE(htmlChecked);
+    EXPECT_TRUE(confirmChecked);
+    EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 1u);
+    EXPECT_EQ(ReadStored("ConfirmForPages").AsDword(), 1u);
+    EndIfOpen(pass);
+}
+
+struct RefusedOk {
+    const char* label;
+    std::string typed;       // relative to the test folder when it starts with '>'
+    const char* messageFormat;  // UTF-8, %s for the typed path
+    bool expectCancelButton;
+};
+
+class RefusedOkTest : public OptionsDialogTest,
+                      public ::testing::WithParamInterface<RefusedOk> {};
+
+TEST_P(RefusedOkTest, KeepsTheDialogOpenWithTheInputIntact)
+{
+    const RefusedOk& c = GetParam();
+    WriteFileBytes(folder_.File("existing.txt"), "old");
+    StoreList({"C:\\listed.txt"});
+    LoadModule();
+    std::string typed = c.typed;
+    if (!typed.empty() && typed[0] == '>')
+        typed = folder_.Path() + typed.substr(1);
+    SeenMessage message;
+    bool stillOpen = false;
+    std::string textAfter;
+    int result = 0;
+    RecordBytes pass = Start(
+        [&](HWND dialog) {
+            if (dialog == nullptr)
+                return;
+            ClickNow(dialog, kIncludeHtml);
+            TypeText(dialog, kFileCombo, typed.c_str());
+            message = PressOkAndAnswer(dialog, c.expectCancelButton ? IDCANCEL : IDOK);
+            Sleep(100);
+            stillOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+            textAfter = ItemText(dialog, kFileCombo);
+            PressButton(dialog, IDCANCEL);
+            WaitUntilClosed(dialog);
+        },
+        &result);
+    char expected[1024];
+    std::snprintf(expected, sizeof(expected), c.messageFormat, typed.c_str());
+    EXPECT_TRUE(message.shown);
+    EXPECT_EQ(message.text, expected);
+    EXPECT_TRUE(message.ownedByDialog);
+    EXPECT_EQ(message.hasCancel, c.expectCancelButton);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(textAfter, typed);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(pass.Word(kPassProceedOffset), 0u);
+    EXPECT_EQ(ReadFileBytes(folder_.File("existing.txt")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedOkTest,
+    ::testing::Values(
+        RefusedOk{"EmptyPath", "", u8"Пожалуйста, выберите файл для экспорта", false},
+        RefusedOk{"ExistingFileAnsweredCancel", ">\\existing.txt", u8"Перезаписать файл %s?", true},
+        RefusedOk{"MissingFolder", ">\\missing\\new.txt", u8"%s\n\nПуть не существует.", false},
+        RefusedOk{"BareNewName", "new-file-nowhere.txt", u8"%s\n\nПуть не существует.", false}),
+    [](const ::testing::TestParamInfo<RefusedOk>& info) { return info.param.label; });
+
+TEST_F(OptionsDialogTest, ExistingFileAnsweredOkIsTakenEvenWithoutAFolderPart)
+{
+    WriteFileBytes(folder_.File("existing.txt"), "old contents");
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(folder_.Path().c_str());
+    LoadModule();
+    SeenMessage message;
+    RecordBytes pass = Start([&](HWND dialog) {
+        if (dialog == nullptr)
+            return;
+        TypeText(dialog, kFileCombo, "existing.txt");
+        message = PressOkAndAnswer(dialog, IDOK);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_EQ(message.text, u8"Перезаписать файл existing.txt?");
+    EXPECT_TRUE(message.hasOk && message.hasCancel);
+    EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
+    // The file is cut to zero length at once, before any page.
+    EXPECT_EQ(ReadFileBytes(folder_.File("existing.txt")), "");
+    EndIfOpen(pass);
+    SetCurrentDirectoryA(previous);
+}
+
+TEST_F(OptionsDialogTest, DirectoryIsNotTakenForAnExistingFile)
+{
+    CreateDirectoryA(folder_.File("folder.txt").c_str(), nullptr);
+    LoadModule();
+    std::string typed = folder_.File("folder.txt");
+    SeenMessage message;
+    bool closed = false;
+    RecordBytes pass = Start([&](HWND dialog) {
+        if (dialog == nullptr)
+            return;
+        TypeText(dialog, kFileCombo, typed.c_str());
+        // No overwrite question: the parent folder exists, so OK closes the dialog, and the
+        // file then cannot be opened over the directory.
+        message = PressOkAndAnswer(dialog, IDOK);
+        closed = WaitUntilClosed(dialog);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(message.text, u8"Не могу открыть или создать " + typed);
+    EXPECT_EQ(pass.Word(kPassProceedOffset), 0u);
+    EXPECT_EQ(pass.Pointer(kPassUserDataOffset), nullptr);
+}
+
+TEST_F(OptionsDialogTest, StoredNamesAreShownSorted)
+{
+    StoreList({"C:\\b.txt", "C:\\c.txt", "C:\\a.txt"});
+    LoadModule();
+    std::vector<std::string> rows;
+    Start([&](HWND dialog) {
+        if (dialog == nullptr)
+            return;
+        rows = ComboRows(dialog);
+        PressButton(dialog, IDCANCEL);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt", "C:\\c.txt"}));
+}
+
+TEST_F(OptionsDialogTest, ClosingRebuildsTheListFromSortedRowsThenTheTypedName)
+{
+    StoreList({"C:\\b.txt", "C:\\c.txt", "C:\\a.txt"});
+    LoadModule();
+    std::string typed = folder_.File("new.txt");
+    RecordBytes pass = Start([&](HWND dialog) {
+        if (dialog == nullptr)
+            return;
+        TypeText(dialog, kFileCombo, typed.c_str());
+        PressButton(dialog, IDOK);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_EQ(StoredList(),
+              (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt", "C:\\c.txt", typed}));
+    EndIfOpen(pass);
+}
+
+TEST_F(OptionsDialogTest, CancelKeepsTheTypedNameInMemoryOnly)
+{
+    StoreList({"C:\\a.txt"});
+    LoadModule();
+    int result = 0;
+    RecordBytes cancelled = Start(
+        [&](HWND dialog) {
+            if (dialog == nullptr)
+                return;
+            ClickNow(dialog, kIncludeHtml);
+            TypeText(dialog, kFileCombo, "C:\\typed.txt");
+            PressButton(dialog, IDCANCEL);
+            WaitUntilClosed(dialog);
+        },
+        &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(cancelled.Word(kPassProceedOffset), 0u);
+    EXPECT_EQ(cancelled.Pointer(kPassUserDataOffset), nullptr);
+    EXPECT_EQ(StoredList(), std::vector<std::string>{"C:\\a.txt"});
+    EXPECT_FALSE(ReadStored("IncludeHtml").found);
+
+    // The next dialog of the same module load lists the name; the option was not committed.
+    std::vector<std::string> rows;
+    bool htmlChecked = false;
+    Start([&](HWND dialog) {
+        if (dialog == nullptr)
+            return;
+        rows = ComboRows(dialog);
+        htmlChecked = IsChecked(dialog, kIncludeHtml);
+        PressButton(dialog, IDCANCEL);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"C:\\a.txt", "C:\\typed.txt"}));
+    EXPECT_TRUE(htmlChecked);
+}
+
+// Answers the save-as dialog that "..." opens with a path.
+bool AnswerSaveAs(HWND optionsDialog, const std::string& path, std::string* startName)
+{
+    PressButton(optionsDialog, kBrowse);
+    HWND saveAs = WaitForWindow("#32770", nullptr, kWindowWaitMs, [optionsDialog](HWND w) {
+        return GetWindow(w, GW_OWNER) == optionsDialog && GetDlgItem(w, kSaveAsFileName);
+    });
+    if (saveAs == nullptr)
+        return false;
+    if (startName != nullptr)
+        *startName = ItemText(saveAs, kSaveAsFileName);
+    TypeText(saveAs, kSaveAsFileName, path.c_str());
+    PressButton(saveAs, IDOK);
+    return WaitUntilClosed(saveAs);
+}
+
+TEST_F(OptionsDialogTest, BrowsingPutsThePathIntoTheFieldAndAddsOnlyNewRows)
+{
+    std::string listed = folder_.File("Out.txt");
+    StoreList({listed});
+    LoadModule();
+    std::string otherCase = folder_.Path() + "\\OUT.TXT";
+    std::string fresh = folder_.File("fresh.txt");
+    std::vector<std::string> rowsAfterSameName, rowsAfterNewName;
+    std::string fieldAfterSameName, fieldAfterNewName, startName;
+    bool answered = false;
+    Start([&](HWND dialog) {
+        if (dialog == nullptr)
+            return;
+        TypeText(dialog, kFileCombo, "start-name.txt");
+        answered = AnswerSaveAs(dialog, otherCase, &startName);
+        fieldAfterSameName = ItemText(dialog, kFileCombo);
+        rowsAfterSameName = ComboRows(dialog);
+        answered = answered && AnswerSaveAs(dialog, fresh, nullptr);
+        fieldAfterNewName = ItemText(dialog, kFileCombo);
+        rowsAfterNewName = ComboRows(dialog);
+        PressButton(dialog, IDCANCEL);
+        WaitUntilClosed(dialog);
+    });
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(startName, "start-name.txt");
+    EXPECT_EQ(fieldAfterSameName, otherCase);
+    EXPECT_EQ(rowsAfterSameName, std::vector<std::string>{listed});
+    EXPECT_EQ(fieldAfterNewName, fresh);
+    EXPECT_EQ(rowsAfterNewName, (std::vector<std::string>{fresh, listed}));  // sorted
+}
+
+}  // namespace

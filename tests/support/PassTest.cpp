@@ -1,0 +1,69 @@
+#include "PassTest.h"
+
+#include "AnsiText.h"
+#include "WindowAutomation.h"
+
+void PassTest::LoadModule()
+{
+    LoadPlugin();
+    initTreePass_ = Plugin().Find<TreePassProc>("Vel_InitTreePass");
+    pageProc_ = Plugin().Find<PageProc>("KerrowProc");
+    ASSERT_NE(initTreePass_, nullptr);
+    ASSERT_NE(pageProc_, nullptr);
+}
+
+int PassTest::StartPass(RecordBytes& pass, const std::function<void(HWND)>& person)
+{
+    UserActions user([&person] { person(WaitForOptionsDialog()); });
+    return initTreePass_(pass.Data());
+}
+
+int PassTest::EndPass(RecordBytes& pass)
+{
+    return initTreePass_(pass.Data());
+}
+
+HWND WaitForOptionsDialog(DWORD timeoutMs)
+{
+    return WaitForWindow("#32770", "Kerrow", timeoutMs,
+                         [](HWND window) { return GetDlgItem(window, 17000) != nullptr; });
+}
+
+std::vector<std::string> ComboRows(HWND dialog)
+{
+    std::vector<std::string> rows;
+    HWND combo = GetDlgItem(dialog, 17000);
+    LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+        std::wstring row(static_cast<size_t>(length) + 1, L'\0');
+        SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&row[0]));
+        row.resize(static_cast<size_t>(length));
+        rows.push_back(Utf8FromWide(row));
+    }
+    return rows;
+}
+
+SeenMessage AnswerMessageBox(int button, HWND expectedOwner)
+{
+    SeenMessage seen;
+    HWND box = WaitForMessageBox();
+    if (box == nullptr)
+        return seen;
+    seen.shown = true;
+    seen.text = ItemText(box, kMessageBoxTextId);
+    seen.hasOk = GetDlgItem(box, IDOK) != nullptr;
+    seen.hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
+    seen.hasYes = GetDlgItem(box, IDYES) != nullptr;
+    seen.hasNo = GetDlgItem(box, IDNO) != nullptr;
+    seen.ownedByDialog = expectedOwner != nullptr && GetWindow(box, GW_OWNER) == expectedOwner;
+    PressButton(box, button);
+    WaitUntilClosed(box);
+    return seen;
+}
+
+SeenMessage PressOkAndAnswer(HWND dialog, int button)
+{
+    PressButton(dialog, IDOK);
+    return AnswerMessageBox(button, dialog);
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PluginTest.h"
+#include "RecordBytes.h"
+#include "WindowAutomation.h"
+
+// A test of the export pass through the real module: the person's part runs on its own
+// thread while the start call sits in the options dialog.
+class PassTest : public PluginTest {
+protected:
+    void LoadModule();
+
+    // Runs the start call; `person` gets the options dialog once it is shown (null when it
+    // never appeared) and must end it.
+    int StartPass(RecordBytes& pass, const std::function<void(HWND)>& person);
+    int EndPass(RecordBytes& pass);
+
+    TreePassProc initTreePass_ = nullptr;
+    PageProc pageProc_ = nullptr;
+};
+
+HWND WaitForOptionsDialog(DWORD timeoutMs = kWindowWaitMs);
+std::vector<std::string> ComboRows(HWND dialog);  // UTF-8, top to bottom
+
+// A message box as the person saw it, answered with `button`.
+struct SeenMessage {
+    bool shown = false;
+    std::string text;
+    bool hasOk = false, hasCancel = false, hasYes = false, hasNo = false;
+    bool ownedByDialog = false;
+};
+SeenMessage AnswerMessageBox(int button, HWND expectedOwner = nullptr);
+
+// Presses OK on the options dialog and answers the message box that follows.
+SeenMessage PressOkAndAnswer(HWND dialog, int button);

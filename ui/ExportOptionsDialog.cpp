@@ -1,0 +1,176 @@
+#include "ExportOptionsDialog.h"
+
+#include <mbstring.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "framework/ComboBox.h"
+#include "framework/FileDialog.h"
+#include "framework/FileFind.h"
+#include "framework/MessageBox.h"
+#include "framework/ModuleState.h"
+#include "res/resource.h"
+#include "settings/ExportSettings.h"
+
+namespace {
+
+CString ComboText(HWND combo)
+{
+    return CComboBox(combo).GetWindowText();
+}
+
+bool SameFileName(const char* left, const char* right)
+{
+    return _mbsicmp(reinterpret_cast<const unsigned char*>(left),
+                    reinterpret_cast<const unsigned char*>(right)) == 0;
+}
+
+}  // namespace
+
+ExportOptionsDialog::ExportOptionsDialog(CString& path, HWND parent)
+    : CDialog(IDD_EXPORT_OPTIONS, parent), path(path)
+{
+    const ExportSettings& settings = GetExportSettings();
+    rtfAction = settings.rtfAction;
+    includeFullPath = settings.includeFullPath;
+    includeHtml = settings.includeHtml;
+    confirmForPages = settings.confirmForPages;
+    displayResultFile = settings.displayResultFile;
+}
+
+void ExportOptionsDialog::DoDataExchange(CDataExchange& exchange)
+{
+    DDX_Radio(exchange, IDC_RTF_SKIP, rtfAction);
+    DDX_Check(exchange, IDC_INCLUDE_FULL_PATH, includeFullPath);
+    DDX_Check(exchange, IDC_INCLUDE_HTML, includeHtml);
+    DDX_Check(exchange, IDC_CONFIRM_PAGES, confirmForPages);
+    DDX_Check(exchange, IDC_DISPLAY_RESULT, displayResultFile);
+}
+
+BOOL ExportOptionsDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CenterWindow();
+    HICON icon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_KERROW));
+    SendMessageA(GetSafeHwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(GetSafeHwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    FillFromList();
+    return TRUE;
+}
+
+bool ExportOptionsDialog::OnCommand(int id, int notification)
+{
+    if (id != IDC_BROWSE || notification != BN_CLICKED)
+        return false;
+    OnBrowse();
+    return true;
+}
+
+void ExportOptionsDialog::OnBrowse()
+{
+    UpdateData(true);
+    CComboBox combo(GetDlgItem(IDC_FILE_COMBO));
+    CString filter;
+    filter.LoadString(IDS_FILE_FILTER);
+    CFileDialog dialog(false, "txt", combo.GetWindowText(), OFN_HIDEREADONLY, filter,
+                       GetSafeHwnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    CString chosen = dialog.GetPathName();
+    combo.SetWindowText(chosen);
+    CString row;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        combo.GetLBText(i, row);
+        if (SameFileName(row, chosen))
+            return;
+    }
+    combo.AddString(chosen);
+}
+
+void ExportOptionsDialog::OnOK()
+{
+    UpdateData(true);
+    path = ComboText(GetDlgItem(IDC_FILE_COMBO));
+    if (path.IsEmpty()) {
+        AfxMessageBox(IDS_CHOOSE_EXPORT_FILE, MB_OK);
+        return;
+    }
+    CString message;
+    if (FileExists(path)) {
+        message.Format(IDS_OVERWRITE_FILE, static_cast<const char*>(path));
+        if (AfxMessageBox(message, MB_ICONQUESTION | MB_OKCANCEL) == IDCANCEL)
+            return;
+    } else if (!ParentFolderExists(path)) {
+        message.Format(IDS_PATH_MISSING, static_cast<const char*>(path));
+        AfxMessageBox(message, MB_ICONEXCLAMATION);
+        return;
+    }
+    ExportSettings& settings = GetExportSettings();
+    settings.includeHtml = includeHtml;
+    settings.includeFullPath = includeFullPath;
+    settings.rtfAction = rtfAction;
+    settings.confirmForPages = confirmForPages;
+    settings.displayResultFile = displayResultFile;
+    CDialog::OnOK();
+}
+
+void ExportOptionsDialog::OnDestroy()
+{
+    CollectIntoList();
+    CDialog::OnDestroy();
+}
+
+void ExportOptionsDialog::FillFromList()
+{
+    CComboBox combo(GetDlgItem(IDC_FILE_COMBO));
+    for (const CString& name : GetExportSettings().recentFiles)
+        combo.AddString(name);
+}
+
+void ExportOptionsDialog::CollectIntoList()
+{
+    RecentFileList& list = GetExportSettings().recentFiles;
+    list.Clear();
+    CComboBox combo(GetDlgItem(IDC_FILE_COMBO));
+    CString row;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        combo.GetLBText(i, row);
+        if (!row.IsEmpty())
+            list.AddUnique(row);
+    }
+    CString typed = combo.GetWindowText();
+    if (!typed.IsEmpty())
+        list.AddUnique(typed);
+}
+
+bool FileExists(const char* path)
+{
+    CFileFind finder;
+    if (!finder.FindFile(path))
+        return false;
+    finder.FindNextFile();
+    return !finder.IsDots() && !finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ParentFolderExists(const char* path)
+{
+    // No part can be longer than the whole path, so buffers of its length hold any of them.
+    size_t room = std::strlen(path) + 1;
+    std::vector<char> drive(room < _MAX_DRIVE ? _MAX_DRIVE : room);
+    std::vector<char> directory(room < _MAX_DIR ? _MAX_DIR : room);
+    _splitpath(path, drive.data(), directory.data(), nullptr, nullptr);
+    CString folder(drive.data());
+    folder += directory.data();
+    // Drop the trailing separator; a bare file name leaves nothing to look up.
+    folder = folder.Left(folder.GetLength() - 1);
+    if (folder.IsEmpty())
+        return false;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}

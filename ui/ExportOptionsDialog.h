@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+#include "framework/CString.h"
+#include "framework/Dialog.h"
+
+// The modal dialog at the start of an export: the output file, typed, picked from the recent
+// files or browsed for, and the five options. On OK it checks the path, writes the options
+// into the settings and the path into the caller's string; whenever it closes it rebuilds the
+// recent-file list from its combo box.
+class ExportOptionsDialog : public CDialog {
+public:
+    ExportOptionsDialog(CString& path, HWND parent);
+
+    int32_t rtfAction;
+    int32_t includeFullPath;
+    int32_t includeHtml;
+    CString& path;
+    int32_t confirmForPages;
+    int32_t displayResultFile;
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    bool OnCommand(int id, int notification) override;
+    void OnDestroy() override;
+
+private:
+    void OnBrowse();
+    void FillFromList();
+    void CollectIntoList();
+};
+
+// True when the path names an existing file; a directory does not count.
+bool FileExists(const char* path);
+// True when the folder part of the path names an existing directory. A bare file name has no
+// folder part, so the test fails for it.
+bool ParentFolderExists(const char* path);
