@@ -63,10 +63,12 @@ bool CStdioFile::Close()
 {
     if (stream_ == nullptr)
         return true;
-    // A buffered write to a full disk fails only at the flush inside fclose, and an fflush
-    // after an earlier failure may report success: both the error flag and fclose count.
+    // A buffered write to a full disk fails only when the buffer is flushed, and the C
+    // runtime's fclose may not report that flush; an fflush after an earlier failure may
+    // report success. So the flush, the error flag and fclose each count.
+    bool flushed = std::fflush(stream_) == 0;
     bool wroteAll = std::ferror(stream_) == 0;
     bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    return wroteAll && closed;
+    return flushed && wroteAll && closed;
 }

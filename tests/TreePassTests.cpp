@@ -1,0 +1,234 @@
+// The start and end of an export pass through the real module.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/FakeHost.h"
+#include "support/PageRecord.h"
+#include "support/PassTest.h"
+#include "support/Registry.h"
+#include "support/TempFiles.h"
+#include "support/TreePassRecord.h"
+#include "support/WindowAutomation.h"
+
+namespace {
+
+constexpr int kFileCombo = 17000;
+constexpr int kIncludeHtml = 17004;
+constexpr int kDisplayResult = 17011;
+constexpr char kOutputExtension[] = ".kout";
+
+const std::string kStars70(70, '*');
+const std::string kStars20(20, '*');
+
+// Files with the test's own extension open, through the shell's "open" verb, in a recorder
+// that notes the path and the bytes the file held when it was opened. (Wine's shell reads
+// the classes of the machine, not the user's.)
+class ShellOpenRecorder {
+public:
+    explicit ShellOpenRecorder(const std::string& logPath) : logPath_(logPath)
+    {
+        char exe[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        std::string folder(exe);
+        folder.resize(folder.find_last_of('\\'));
+        std::string command = "\"" + folder + "\\open_recorder.exe\" \"%1\"";
+        SetClassValue(kOutputExtension, "KerrowTest.Output");
+        SetClassValue("KerrowTest.Output\\shell\\open\\command", command);
+        SetEnvironmentVariableA("KERROW_OPEN_LOG", logPath.c_str());
+    }
+    ~ShellOpenRecorder()
+    {
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, kOutputExtension);
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, "KerrowTest.Output");
+        SetEnvironmentVariableA("KERROW_OPEN_LOG", nullptr);
+    }
+
+    // The record, once the recorder has written it within the bound; empty if it never did.
+    std::string WaitForRecord(DWORD timeoutMs) const
+    {
+        DWORD start = GetTickCount();
+        while (!FileExists(logPath_) && GetTickCount() - start < timeoutMs)
+            Sleep(50);
+        return ReadFileBytes(logPath_);
+    }
+
+private:
+    static void SetClassValue(const std::string& key, const std::string& value)
+    {
+        HKEY created = nullptr;
+        RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &created, nullptr);
+        RegSetValueExA(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+        RegCloseKey(created);
+    }
+
+    std::string logPath_;
+};
+
+class TreePassTest : public PassTest {
+protected:
+    void SetUp() override
+    {
+        PassTest::SetUp();
+        ResetFakeHost();
+    }
+
+    // Starts a pass whose dialog the person answers with this path and OK.
+    RecordBytes StartWith(const std::string& path, bool displayResult = false,
+                          int* result = nullptr, SeenMessage* message = nullptr)
+    {
+        RecordBytes pass = TreePassRecord(true, nullptr);
+        int started = StartPass(pass, [&](HWND dialog) {
+            if (dialog == nullptr)
+                return;
+            if (displayResult != IsChecked(dialog, kDisplayResult))
+                ClickNow(dialog, kDisplayResult);
+            TypeText(dialog, kFileCombo, path.c_str());
+            PressButton(dialog, IDOK);
+            if (message != nullptr)
+                *message = AnswerMessageBox(IDOK);
+            WaitUntilClosed(dialog);
+        });
+        if (result != nullptr)
+            *result = started;
+        return pass;
+    }
+
+    int ExportPage(void* userData, const char* title, const char* body)
+    {
+        PageFields page;
+        page.title = title;
+        page.path = title;
+        page.content = body;
+        page.userData = userData;
+        RecordBytes record = PageRecord(page);
+        return pageProc_(record.Data());
+    }
+
+    int End(void* userData)
+    {
+        RecordBytes end = TreePassRecord(false, userData);
+        return EndPass(end);
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(TreePassTest, NullRecordIsRefused)
+{
+    LoadModule();
+    EXPECT_EQ(initTreePass_(nullptr), 0);
+}
+
+TEST_F(TreePassTest, CancelledStartLeavesEverythingAsItWas)
+{
+    LoadModule();
+    RecordBytes pass = TreePassRecord(true, nullptr);
+    pass.PutWord(kPassUserDataOffset, 0x12345678u);
+    int result = StartPass(pass, [](HWND dialog) {
+        if (dialog == nullptr)
+            return;
+        ClickNow(dialog, kIncludeHtml);
+        TypeText(dialog, kFileCombo, "C:\\cancelled.txt");
+        PressButton(dialog, IDCANCEL);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(pass.Word(kPassProceedOffset), 0u);
+    EXPECT_EQ(pass.Word(kPassUserDataOffset), 0x12345678u);
+    EXPECT_FALSE(PluginKeyExists());
+    // A host that still makes the end call after the cancel gets a refusal, and nothing else.
+    EXPECT_EQ(End(nullptr), 0);
+}
+
+TEST_F(TreePassTest, FileHeldOpenByAnotherProgramCancelsThePassAfterSaving)
+{
+    std::string path = folder_.File("locked.txt");
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    LoadModule();
+    int result = 0;
+    SeenMessage overwrite, failure;
+    RecordBytes pass = TreePassRecord(true, nullptr);
+    result = StartPass(pass, [&](HWND dialog) {
+        if (dialog == nullptr)
+            return;
+        ClickNow(dialog, kIncludeHtml);
+        TypeText(dialog, kFileCombo, path.c_str());
+        overwrite = PressOkAndAnswer(dialog, IDOK);
+        failure = AnswerMessageBox(IDOK);
+    });
+    CloseHandle(held);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(overwrite.text, u8"Перезаписать файл " + path + "?");
+    EXPECT_TRUE(failure.shown);
+    EXPECT_EQ(failure.text, u8"Не могу открыть или создать " + path);
+    EXPECT_TRUE(failure.hasOk);
+    EXPECT_FALSE(failure.hasCancel);
+    EXPECT_EQ(pass.Word(kPassProceedOffset), 0u);
+    EXPECT_EQ(pass.Pointer(kPassUserDataOffset), nullptr);
+    EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 0u);
+    EXPECT_EQ(ReadStored("Files_Count").AsDword(), 1u);
+}
+
+TEST_F(TreePassTest, WholePassWritesEveryPageAndClosesWithoutShowing)
+{
+    LoadModule();
+    std::string path = folder_.File("whole.txt");
+    int result = 0;
+    RecordBytes pass = StartWith(path, false, &result);
+    EXPECT_EQ(result, 1);
+    void* file = pass.Pointer(kPassUserDataOffset);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(pass.Word(kPassProceedOffset), 0xCDCDCDCDu);  // never set to anything
+    EXPECT_EQ(ExportPage(file, "First", "one"), 1);
+    EXPECT_EQ(ExportPage(file, "Second", "two"), 1);
+    EXPECT_EQ(End(file), 1);
+    EXPECT_EQ(ReadFileBytes(path),
+              kStars70 + "\r\nFirst\r\n" + kStars20 + "\r\nFirst\r\n" + kStars20 +
+                  "\r\none\r\n\r\n" + kStars70 + "\r\nSecond\r\n" + kStars20 + "\r\nSecond\r\n" +
+                  kStars20 + "\r\ntwo\r\n\r\n");
+    EXPECT_EQ(FakeHost().mainWindowCalls, 0);
+}
+
+TEST_F(TreePassTest, ResultIsHandedToTheShellAfterItWasClosed)
+{
+    std::string log = folder_.File("opened.log");
+    ShellOpenRecorder recorder(log);
+    FakeHost().mainWindow = GetDesktopWindow();
+    LoadModule();
+    std::string path = folder_.Path() + "\\result" + kOutputExtension;
+    RecordBytes pass = StartWith(path, true);
+    void* file = pass.Pointer(kPassUserDataOffset);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ExportPage(file, "Only", "page"), 1);
+    EXPECT_EQ(End(file), 1);
+    EXPECT_EQ(FakeHost().mainWindowCalls, 1);
+    std::string record = recorder.WaitForRecord(kWindowWaitMs);
+    EXPECT_EQ(record, path + "\n" + kStars70 + "\r\nOnly\r\n" + kStars20 + "\r\nOnly\r\n" +
+                          kStars20 + "\r\npage\r\n\r\n");
+}
+
+TEST_F(TreePassTest, DataThatCannotBeFlushedIsToldAtTheEnd)
+{
+    LoadModule();
+    SeenMessage overwrite;
+    RecordBytes pass = StartWith("Z:\\dev\\full", false, nullptr, &overwrite);
+    EXPECT_EQ(overwrite.text, u8"Перезаписать файл Z:\\dev\\full?");
+    void* file = pass.Pointer(kPassUserDataOffset);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ExportPage(file, "Small", "fits in the stream's buffer"), 1);
+    SeenMessage failure;
+    int result = 0;
+    {
+        UserActions user([&] { failure = AnswerMessageBox(IDOK); });
+        result = End(file);
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(failure.text, u8"Не могу записать в файл Z:\\dev\\full");
+}
+
+}  // namespace
