@@ -14,6 +14,7 @@ packages=(
   googletest
   wine wine32:i386
   xvfb x11-utils
+  locales
   zip
 )
 
@@ -32,5 +33,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# Wine takes its ANSI code page (1251) from the locale's name and the encoding of Linux file
+# names from the locale itself: without the glibc locale, Cyrillic file names lose their
+# high bits.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  echo "setup: generating the ru_RU.UTF-8 locale"
+  $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi
 echo "setup: toolchain ready"

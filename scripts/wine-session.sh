@@ -51,7 +51,7 @@ kerrow_start_wine() {
     env LC_ALL=ru_RU.UTF-8 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
       >/dev/null 2>&1 </dev/null
   else
-    env LC_ALL=ru_RU.UTF-8 wineboot >/dev/null 2>&1 </dev/null
+    env LC_ALL=ru_RU.UTF-8 wineboot >/dev/null 2>&1 </dev/null || true
   fi
 }
 

@@ -28,8 +28,9 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter)
     if (std::strcmp(className, query->className) != 0)
         return TRUE;
     if (query->matchCaption) {
+        // No message is sent for the caption: the window's thread may be waiting for this one.
         wchar_t caption[256] = {};
-        GetWindowTextW(window, caption, 256);
+        InternalGetWindowText(window, caption, 256);
         if (query->caption != caption)
             return TRUE;
     }

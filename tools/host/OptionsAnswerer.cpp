@@ -1,0 +1,150 @@
+#include "OptionsAnswerer.h"
+
+#include <windows.h>
+
+#include "DocumentTree.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 15000;
+constexpr DWORD kPollMs = 20;
+
+// The plug-in's dialog and message boxes are captioned "Kerrow"; the dialog has the file
+// combo box.
+constexpr int kFileCombo = 17000;
+constexpr int kIncludeHtml = 17004;
+constexpr int kIncludeFullPath = 17005;
+constexpr int kRtfSkip = 17008;
+constexpr int kRtfConvert = 17009;
+constexpr int kConfirmPages = 17010;
+constexpr int kDisplayResult = 17011;
+constexpr int kMessageText = 0xFFFF;
+
+struct Search {
+    bool wantDialog;
+    HWND found;
+};
+
+// Reads nothing through messages: the thread that owns a window may be waiting for this one.
+BOOL CALLBACK MatchKerrowWindow(HWND window, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<Search*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(window))
+        return TRUE;
+    char className[16] = {};
+    wchar_t caption[16] = {};
+    GetClassNameA(window, className, sizeof(className));
+    InternalGetWindowText(window, caption, 16);
+    if (lstrcmpA(className, "#32770") != 0 || lstrcmpW(caption, L"Kerrow") != 0)
+        return TRUE;
+    bool isDialog = GetDlgItem(window, kFileCombo) != nullptr;
+    if (isDialog != search->wantDialog)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND FindKerrowWindow(bool wantDialog, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        Search search{wantDialog, nullptr};
+        EnumWindows(MatchKerrowWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr || GetTickCount() - start >= timeoutMs)
+            return search.found;
+        Sleep(kPollMs);
+    }
+}
+
+void SetCheck(HWND dialog, int id, bool checked)
+{
+    HWND button = GetDlgItem(dialog, id);
+    bool isChecked = SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (isChecked != checked)
+        SendMessageA(button, BM_CLICK, 0, 0);
+}
+
+std::string TextOf(HWND window)
+{
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    std::wstring wide = text;
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], length, nullptr, nullptr);
+    utf8.resize(utf8.size() - 1);
+    return utf8;
+}
+
+}  // namespace
+
+OptionsAnswerer::OptionsAnswerer(const DialogAnswers& answers)
+    : answers_(answers), thread_([this] { Run(); })
+{
+}
+
+OptionsAnswerer::~OptionsAnswerer()
+{
+    Stop();
+}
+
+std::vector<std::string> OptionsAnswerer::Stop()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    return messages_;
+}
+
+void OptionsAnswerer::Run()
+{
+    AnswerDialog();
+    while (!stopping_)
+        AcknowledgeMessage(kPollMs);
+}
+
+bool OptionsAnswerer::AcknowledgeMessage(DWORD waitMs)
+{
+    HWND box = FindKerrowWindow(false, waitMs);
+    if (box == nullptr)
+        return false;
+    messages_.push_back(TextOf(GetDlgItem(box, kMessageText)));
+    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    DWORD start = GetTickCount();
+    while (IsWindow(box) && GetTickCount() - start < kWaitMs)
+        Sleep(kPollMs);
+    return true;
+}
+
+void OptionsAnswerer::AnswerDialog()
+{
+    HWND dialog = FindKerrowWindow(true, kWaitMs);
+    if (dialog == nullptr)
+        return;
+    SendMessageA(GetDlgItem(dialog, answers_.rtfAction != 0 ? kRtfConvert : kRtfSkip), BM_CLICK,
+                 0, 0);
+    SetCheck(dialog, kIncludeHtml, answers_.includeHtml);
+    SetCheck(dialog, kIncludeFullPath, answers_.includeFullPath);
+    SetCheck(dialog, kConfirmPages, answers_.confirmForPages);
+    SetCheck(dialog, kDisplayResult, answers_.displayResultFile);
+    SendMessageW(GetDlgItem(dialog, kFileCombo), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(WideFromUtf8(answers_.outputPath).c_str()));
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+
+    // OK either closes the dialog or brings a message: the overwrite question (OK and Cancel),
+    // answered OK because the user named this file, or a refusal, which cancels the dialog.
+    DWORD start = GetTickCount();
+    while (IsWindow(dialog) && IsWindowVisible(dialog) && GetTickCount() - start < kWaitMs) {
+        HWND box = FindKerrowWindow(false, kPollMs);
+        if (box == nullptr)
+            continue;
+        bool isOverwriteQuestion = GetDlgItem(box, IDCANCEL) != nullptr;
+        AcknowledgeMessage(0);
+        if (isOverwriteQuestion)
+            messages_.pop_back();
+        else
+            PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    }
+}

@@ -1,0 +1,106 @@
+#include "PluginSession.h"
+
+#include <cstring>
+
+#include "host/HostRecords.h"
+
+namespace {
+
+using GetPluginInfoProc = int(__cdecl*)(PluginInfo*);
+using GetMenuItemInfoProc = int(__cdecl*)(int, MenuItemInfo*);
+using PageProc = int(__cdecl*)(PageInfo*);
+using TreePassProc = int(__cdecl*)(TreePassInfo*);
+
+template <class Proc>
+Proc FindProc(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+template <size_t Size>
+std::string FieldText(const char (&field)[Size])
+{
+    return std::string(field, strnlen(field, Size));
+}
+
+}  // namespace
+
+PluginSession::~PluginSession()
+{
+    if (module_ != nullptr)
+        FreeLibrary(module_);
+}
+
+bool PluginSession::Load(const std::wstring& modulePath, std::string& error)
+{
+    module_ = LoadLibraryW(modulePath.c_str());
+    if (module_ == nullptr) {
+        error = "cannot load the plug-in module (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    auto pluginInfo = FindProc<GetPluginInfoProc>(module_, "Vel_GetPluginInfo");
+    auto menuItemInfo = FindProc<GetMenuItemInfoProc>(module_, "Vel_GetMenuItemInfo");
+    if (pluginInfo == nullptr || menuItemInfo == nullptr) {
+        error = "the module is not a plug-in: it lacks Vel_GetPluginInfo or Vel_GetMenuItemInfo";
+        return false;
+    }
+    PluginInfo info = {};
+    info.size = sizeof(info);
+    if (!pluginInfo(&info)) {
+        error = "the plug-in refused to identify itself";
+        return false;
+    }
+    MenuItemInfo item = {};
+    item.size = sizeof(item);
+    if (!menuItemInfo(0, &item)) {
+        error = "the plug-in has no menu command";
+        return false;
+    }
+    identity_.title = FieldText(info.title);
+    identity_.caption = FieldText(item.caption);
+    identity_.descriptionA = FieldText(item.descriptionA);
+    identity_.descriptionB = FieldText(item.descriptionB);
+    identity_.pageProcName = FieldText(item.procName);
+    identity_.passProcName = FieldText(item.initProcName);
+    return true;
+}
+
+PluginSession::PassResult PluginSession::ExportDocument(const std::vector<DocumentPage>& pages,
+                                                        std::string& error)
+{
+    auto pageProc = FindProc<PageProc>(module_, identity_.pageProcName.c_str());
+    auto passProc = FindProc<TreePassProc>(module_, identity_.passProcName.c_str());
+    if (pageProc == nullptr || passProc == nullptr) {
+        error = "the plug-in does not export the procedures its menu item names";
+        return PassResult::Failed;
+    }
+    TreePassInfo pass = {};
+    pass.isStart = 1;
+    pass.proceed = 1;
+    if (!passProc(&pass)) {
+        error = "the plug-in refused the start of the pass";
+        return PassResult::Failed;
+    }
+    if (pass.proceed == 0)
+        return PassResult::Cancelled;
+
+    for (const DocumentPage& page : pages) {
+        PageInfo info = {};
+        info.size = sizeof(info);
+        info.path = page.path.c_str();
+        info.title = page.title.c_str();
+        info.content = page.content.c_str();
+        info.needsConversion = page.needsConversion ? 1 : 0;
+        info.pageKind = page.kind;
+        info.userData = pass.userData;
+        pageProc(&info);
+    }
+
+    TreePassInfo end = {};
+    end.userData = pass.userData;
+    if (!passProc(&end)) {
+        error = "the plug-in refused the end of the pass";
+        return PassResult::Failed;
+    }
+    return PassResult::Exported;
+}

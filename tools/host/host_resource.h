@@ -1,0 +1,5 @@
+#pragma once
+#define IDD_QUESTION 100
+#define IDC_QUESTION_ICON 101
+#define IDC_QUESTION_TEXT 102
+#define IDC_QUESTION_CHECK 103
