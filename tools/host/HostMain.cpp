@@ -8,7 +8,6 @@
 // dialog itself through the dialog's windows, and the page questions too:
 //   --rtf skip|convert  --html on|off  --full-path on|off  --confirm on|off  --show on|off
 //   --decline PAGE      answer No for this page path (may be repeated)
-//   --stop-asking       clear the "show confirmation" box at the first question
 #include <windows.h>
 #include <shellapi.h>
 
@@ -40,7 +39,7 @@ int Usage()
     std::fputs("usage: kerrow-host info [--plugin DLL]\n"
                "       kerrow-host export DOCUMENT [--plugin DLL] [--answer OUTPUT\n"
                "           [--rtf skip|convert] [--html on|off] [--full-path on|off]\n"
-               "           [--confirm on|off] [--show on|off] [--decline PAGE]... [--stop-asking]]\n",
+               "           [--confirm on|off] [--show on|off] [--decline PAGE]...]\n",
                stderr);
     return kUsage;
 }
@@ -86,10 +85,6 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line)
     }
     for (; i < args.size(); ++i) {
         const std::wstring& name = args[i];
-        if (name == L"--stop-asking") {
-            line.questions.stopAskingAfterFirst = true;
-            continue;
-        }
         if (i + 1 >= args.size())
             return false;
         const std::wstring& value = args[++i];

@@ -41,13 +41,10 @@ INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     return FALSE;
 }
 
-int AnswerUnattended(const char* text, int32_t* checkState)
+int AnswerUnattended(const char* text)
 {
-    HostWindow& host = Host();
-    if (host.answers.stopAskingAfterFirst)
-        *checkState = 0;
     std::string question = text;
-    for (const std::string& page : host.answers.declinedPages) {
+    for (const std::string& page : Host().answers.declinedPages) {
         if (question.find("[" + page + "]") != std::string::npos)
             return IDNO;
     }
@@ -83,7 +80,7 @@ extern "C" int WINAPI VHK_MessageBoxWithCheckBox(const char* text, UINT, const c
 {
     ++Host().questionsAsked;
     if (Host().answers.unattended)
-        return AnswerUnattended(text, checkState);
+        return AnswerUnattended(text);
     QuestionBox box{text, checkLabel, checkState};
     INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_QUESTION),
                                      GetActiveWindow(), QuestionProc,

@@ -9,7 +9,6 @@
 struct QuestionAnswers {
     bool unattended = false;
     std::vector<std::string> declinedPages;  // ANSI page paths answered No
-    bool stopAskingAfterFirst = false;        // clears the check box at the first question
 };
 
 // The host's state that its exported services read.

@@ -1,0 +1,180 @@
+// Whole export passes through the stand-in host program, which loads Kerrow.dll, reads a
+// document folder and answers the options dialog from its command line.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "DocumentTree.h"
+#include "support/AnsiText.h"
+#include "support/Registry.h"
+#include "support/TempFiles.h"
+
+namespace {
+
+const std::string kStars70(70, '*');
+const std::string kStars20(20, '*');
+
+struct HostRun {
+    bool finished = false;
+    DWORD exitCode = 0;
+    std::string output;
+};
+
+std::string ExeFolder()
+{
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string folder(exe);
+    return folder.substr(0, folder.find_last_of('\\'));
+}
+
+// Runs kerrow-host.exe with the arguments (UTF-8) and waits for it within a bound.
+HostRun RunHost(const std::vector<std::string>& args, const std::string& outputLog)
+{
+    std::wstring command = L"\"" + WideFromUtf8((ExeFolder() + "\\kerrow-host.exe").c_str()) + L"\"";
+    for (const std::string& arg : args)
+        command += L" \"" + WideFromUtf8(arg.c_str()) + L"\"";
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE log = CreateFileA(outputLog.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = log;
+    startup.hStdError = log;
+    PROCESS_INFORMATION process = {};
+    HostRun run;
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        run.finished = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+        if (!run.finished)
+            TerminateProcess(process.hProcess, 99);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(log);
+    run.output = ReadFileBytes(outputLog);
+    return run;
+}
+
+// A small document with a page of every kind, Cyrillic among them.
+class HostProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetPluginKey();
+        document_ = folder_.File("doc");
+        CreateDirectoryA(document_.c_str(), nullptr);
+        Write("a Заметки.txt", u8"\n  Первая строка\nвторая  \n");
+        CreateDirectoryW(WideFromUtf8((document_ + u8"\\b Папка").c_str()).c_str(), nullptr);
+        Write(u8"b Папка\\rich.rtf", R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0 Arial;}}\f0 \'c6\'e8\'f0\par plain})");
+        Write(u8"b Папка\\web.html", u8"<html><head><title>x</title></head><body><p>Веб &amp; страница</p></body></html>");
+        Write("c other.dat", "not exported");
+        output_ = folder_.File("out.txt");
+    }
+    void TearDown() override { ResetPluginKey(); }
+
+    void Write(const char* nameUtf8, const std::string& bytes)
+    {
+        std::wstring path = WideFromUtf8((document_ + "\\" + nameUtf8).c_str());
+        FILE* file = _wfopen(path.c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+
+    HostRun Export(std::vector<std::string> options)
+    {
+        std::vector<std::string> args = {"export", document_, "--answer", output_};
+        args.insert(args.end(), options.begin(), options.end());
+        return RunHost(args, folder_.File("host.log"));
+    }
+
+    static std::string Block(const std::string& title, const std::string* path,
+                             const std::string& body)
+    {
+        std::string block = kStars70 + "\r\n" + title + "\r\n";
+        if (path != nullptr)
+            block += kStars20 + "\r\n" + *path + "\r\n";
+        return block + kStars20 + "\r\n" + body + "\r\n\r\n";
+    }
+
+    TempFolder folder_;
+    std::string document_;
+    std::string output_;
+};
+
+TEST_F(HostProgramTest, InfoPrintsWhatIdentificationReports)
+{
+    HostRun run = RunHost({"info"}, folder_.File("info.log"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find(u8"title:          Плагин для Veloma Kerrow"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("menu caption:   Kerrow..."), std::string::npos);
+    EXPECT_NE(run.output.find("page procedure: KerrowProc"), std::string::npos);
+    EXPECT_NE(run.output.find("pass procedure: Vel_InitTreePass"), std::string::npos);
+}
+
+TEST_F(HostProgramTest, EveryKindOfPageWithTheFullPath)
+{
+    HostRun run = Export({"--rtf", "convert", "--html", "on", "--full-path", "on"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    std::string notes = Ansi(u8"a Заметки"), folder = Ansi(u8"b Папка");
+    std::string richPath = folder + "\\rich", webPath = folder + "\\web";
+    EXPECT_EQ(ReadFileBytes(output_),
+              Block(notes, &notes, Ansi(u8"Первая строка\r\nвторая")) +
+                  Block(folder, &folder, "") +
+                  Block("rich", &richPath, Ansi(u8"Жир\r\nplain")) +
+                  Block("web", &webPath, Ansi(u8"Веб & страница")));
+}
+
+TEST_F(HostProgramTest, OptionsLeaveOutPathsFormattedAndWebPages)
+{
+    HostRun run = Export({"--rtf", "skip", "--html", "off", "--full-path", "off"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(ReadFileBytes(output_), Block(Ansi(u8"a Заметки"), nullptr,
+                                            Ansi(u8"Первая строка\r\nвторая")) +
+                                          Block(Ansi(u8"b Папка"), nullptr, ""));
+    EXPECT_EQ(ReadStored("RTFAction").AsDword(), 0u);
+    EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 0u);
+    EXPECT_EQ(ReadStored("IncludeFullPath").AsDword(), 0u);
+}
+
+TEST_F(HostProgramTest, ConfirmationAnsweredNoLeavesThatPageOut)
+{
+    HostRun run = Export({"--full-path", "off", "--confirm", "on", "--decline", u8"b Папка",
+                          "--decline", u8"b Папка\\web"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(ReadFileBytes(output_),
+              Block(Ansi(u8"a Заметки"), nullptr, Ansi(u8"Первая строка\r\nвторая")) +
+                  Block("rich", nullptr, Ansi(u8"Жир\r\nplain")));
+    EXPECT_EQ(ReadStored("ConfirmForPages").AsDword(), 1u);
+}
+
+TEST_F(HostProgramTest, RefusedPathCancelsTheExport)
+{
+    output_ = folder_.File("missing\\out.txt");
+    HostRun run = Export({});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 3u) << run.output;
+    EXPECT_NE(run.output.find(u8"Путь не существует."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the export was cancelled"), std::string::npos);
+    EXPECT_FALSE(FileExists(output_));
+}
+
+TEST(DocumentTreeTest, MissingFolderIsRefused)
+{
+    std::vector<DocumentPage> pages;
+    EXPECT_FALSE(ReadDocument(L"C:\\no\\such\\document", pages));
+    EXPECT_TRUE(pages.empty());
+}
+
+}  // namespace
