@@ -78,7 +78,6 @@ extern "C" int32_t WINAPI VHK_ConvertText(const void* content, BSTR* text, int32
 extern "C" int WINAPI VHK_MessageBoxWithCheckBox(const char* text, UINT, const char* checkLabel,
                                                  int32_t* checkState)
 {
-    ++Host().questionsAsked;
     if (Host().answers.unattended)
         return AnswerUnattended(text);
     QuestionBox box{text, checkLabel, checkState};

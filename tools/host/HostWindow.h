@@ -15,7 +15,6 @@ struct QuestionAnswers {
 struct HostWindow {
     HWND mainWindow = nullptr;
     QuestionAnswers answers;
-    int questionsAsked = 0;
 };
 
 HostWindow& Host();
