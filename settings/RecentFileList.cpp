@@ -29,13 +29,39 @@ LONG QueryText(HKEY key, const char* name, DWORD& size, CString& text)
 
 }  // namespace
 
+bool RecentFileList::NoCaseOrder::operator()(size_t left, size_t right) const
+{
+    return (*names)[left].CompareNoCase((*names)[right]) < 0;
+}
+
+bool RecentFileList::NoCaseOrder::operator()(size_t left, const char* right) const
+{
+    return (*names)[left].CompareNoCase(right) < 0;
+}
+
+bool RecentFileList::NoCaseOrder::operator()(const char* left, size_t right) const
+{
+    return (*names)[right].CompareNoCase(left) > 0;
+}
+
+void RecentFileList::Clear()
+{
+    index_.clear();
+    names_.clear();
+}
+
+void RecentFileList::Append(const CString& name)
+{
+    names_.push_back(name);
+    index_.insert(names_.size() - 1);
+}
+
 bool RecentFileList::AddUnique(const char* name)
 {
-    for (const CString& entry : names_) {
-        if (entry.CompareNoCase(name) == 0)
-            return false;
-    }
-    names_.emplace_back(name);
+    const char* text = name != nullptr ? name : "";
+    if (index_.find(text) != index_.end())
+        return false;
+    Append(CString(text));
     return true;
 }
 
@@ -69,7 +95,7 @@ bool RecentFileList::ReadFromRegistry(HKEY key, const char* base)
         valueName.Format("%s%ld", base, i);
         CString name = ReadStringValue(key, valueName);
         if (!name.IsEmpty())
-            names_.push_back(name);
+            Append(name);
     }
     return true;
 }

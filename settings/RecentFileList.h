@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <set>
 #include <vector>
 
 #include "framework/CString.h"
@@ -9,7 +10,12 @@
 // The output files the user has used or typed, in the order they were added.
 class RecentFileList {
 public:
-    void Clear() { names_.clear(); }
+    RecentFileList() = default;
+    // The index refers to this object's own entries, so a list is not copied.
+    RecentFileList(const RecentFileList&) = delete;
+    RecentFileList& operator=(const RecentFileList&) = delete;
+
+    void Clear();
     // Appends the name unless an entry equal to it without regard to case is present. It
     // takes an empty name too; callers that must not add one check first.
     bool AddUnique(const char* name);
@@ -28,7 +34,21 @@ public:
     bool WriteToRegistry(HKEY key, const char* base) const;
 
 private:
+    // Orders entry indexes as _mbsicmp orders their names, so that AddUnique finds an equal
+    // name in a few comparisons instead of one for every entry of a long list.
+    struct NoCaseOrder {
+        using is_transparent = void;
+        const std::vector<CString>* names;
+        bool operator()(size_t left, size_t right) const;
+        bool operator()(size_t left, const char* right) const;
+        bool operator()(const char* left, size_t right) const;
+    };
+
+    void Append(const CString& name);
+
     std::vector<CString> names_;
+    // One index for each distinct name; the reader may append names equal to earlier ones.
+    std::set<size_t, NoCaseOrder> index_{NoCaseOrder{&names_}};
 };
 
 // The text of one string value of an open key, or an empty text when it cannot be read.

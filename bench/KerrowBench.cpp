@@ -1,0 +1,422 @@
+// Kerrow's benchmarks, run under Wine (see bench/README.md). Each figure is printed with its
+// ratio to a baseline measured in the same run.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/CStdioFile.h"
+#include "support/ImportHook.h"
+#include "host/HostRecords.h"
+#include "settings/ExportSettings.h"
+
+namespace {
+
+using PageProc = int(__cdecl*)(PageInfo*);
+using TreePassProc = int(__cdecl*)(TreePassInfo*);
+
+double Now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The best of five runs: the figure least disturbed by the rest of the machine.
+double BestOf5(const std::function<double()>& run)
+{
+    double best = run();
+    for (int i = 0; i < 4; ++i)
+        best = std::min(best, run());
+    return best;
+}
+
+std::string TempPath(const char* name)
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+void Report(const char* what, double value, const char* unit, double baseline, double target)
+{
+    double ratio = value / baseline;
+    std::printf("%-52s %10.3f %-3s ratio %6.3f  target %5.2f  %s\n", what, value, unit, ratio,
+                target, ratio <= target ? "met" : "MISSED");
+}
+
+struct Plugin {
+    HMODULE module = nullptr;
+    PageProc page = nullptr;
+    TreePassProc pass = nullptr;
+    Plugin()
+    {
+        module = LoadLibraryA("Kerrow.dll");
+        page = reinterpret_cast<PageProc>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "KerrowProc")));
+        pass = reinterpret_cast<TreePassProc>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "Vel_InitTreePass")));
+    }
+    ~Plugin() { FreeLibrary(module); }
+};
+
+void ClearSettings()
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
+}
+
+struct SyntheticPage {
+    std::string title;
+    std::string path;
+    std::string body;
+};
+
+std::vector<SyntheticPage> MakePages(size_t count, size_t bodySize)
+{
+    std::vector<SyntheticPage> pages(count);
+    for (size_t i = 0; i < count; ++i) {
+        pages[i].title = "Page " + std::to_string(i);
+        pages[i].path = "Document\\Folder " + std::to_string(i % 50) + "\\" + pages[i].title;
+        std::string& body = pages[i].body;
+        body.reserve(bodySize);
+        while (body.size() < bodySize) {
+            body += "Line of page text number ";
+            body += std::to_string(body.size());
+            body += '\n';
+        }
+        body.resize(bodySize);
+        body.back() = '.';
+    }
+    return pages;
+}
+
+// The bytes of a page's block, put together here so the baseline writes exactly the
+// plug-in's output without the plug-in.
+std::string BlockOf(const SyntheticPage& page)
+{
+    return std::string(70, '*') + "\n" + page.title + "\n" + std::string(20, '*') + "\n" +
+           page.path + "\n" + std::string(20, '*') + "\n" + page.body + "\n\n";
+}
+
+double ExportThroughPlugin(const Plugin& plugin, const std::vector<SyntheticPage>& pages,
+                           const std::string& path)
+{
+    CStdioFile file;
+    file.Open(path.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
+    double start = Now();
+    for (const SyntheticPage& page : pages) {
+        PageInfo info = {};
+        info.size = sizeof(info);
+        info.title = page.title.c_str();
+        info.path = page.path.c_str();
+        info.content = page.body.c_str();
+        info.userData = &file;
+        plugin.page(&info);
+    }
+    file.Close();
+    return Now() - start;
+}
+
+double WriteStraight(const std::vector<std::string>& blocks, const std::string& path)
+{
+    FILE* stream = std::fopen(path.c_str(), "wt");
+    double start = Now();
+    for (const std::string& block : blocks)
+        std::fputs(block.c_str(), stream);
+    std::fclose(stream);
+    return Now() - start;
+}
+
+bool SameFiles(const std::string& a, const std::string& b)
+{
+    auto read = [](const std::string& path) {
+        std::string bytes;
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr)
+            return bytes;
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(file);
+        return bytes;
+    };
+    return read(a) == read(b);
+}
+
+void Throughput(size_t count, size_t bodySize)
+{
+    ClearSettings();
+    Plugin plugin;
+    std::vector<SyntheticPage> pages = MakePages(count, bodySize);
+    std::vector<std::string> blocks;
+    for (const SyntheticPage& page : pages)
+        blocks.push_back(BlockOf(page));
+    std::string pluginFile = TempPath("kerrow-bench-plugin.txt");
+    std::string straightFile = TempPath("kerrow-bench-straight.txt");
+    // Runs of the two alternate, so that both meet the same state of the machine and disk.
+    double exported = 1e9, straight = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        exported = std::min(exported, ExportThroughPlugin(plugin, pages, pluginFile));
+        straight = std::min(straight, WriteStraight(blocks, straightFile));
+    }
+    char what[96];
+    std::snprintf(what, sizeof(what), "export %zu pages of %zu KB (s)%s", count, bodySize / 1024,
+                  SameFiles(pluginFile, straightFile) ? "" : " [OUTPUT DIFFERS]");
+    Report(what, exported, "s", straight, 1.15);
+    DeleteFileA(pluginFile.c_str());
+    DeleteFileA(straightFile.c_str());
+}
+
+// The plug-in's own heap use, seen through its imports of the C runtime's allocator: the
+// bytes it holds now and the most it held since the last reset.
+struct HeapWatch {
+    static std::unordered_map<void*, size_t>& Blocks()
+    {
+        static std::unordered_map<void*, size_t> blocks;
+        return blocks;
+    }
+    static size_t live;
+    static size_t peak;
+
+    static void Note(void* block, size_t size)
+    {
+        if (block == nullptr)
+            return;
+        Blocks()[block] = size;
+        live += size;
+        peak = std::max(peak, live);
+    }
+    static void Forget(void* block)
+    {
+        auto found = Blocks().find(block);
+        if (found == Blocks().end())
+            return;
+        live -= found->second;
+        Blocks().erase(found);
+    }
+    static void* Malloc(size_t size)
+    {
+        void* block = std::malloc(size);
+        Note(block, size);
+        return block;
+    }
+    static void* Calloc(size_t count, size_t size)
+    {
+        void* block = std::calloc(count, size);
+        Note(block, count * size);
+        return block;
+    }
+    static void* Realloc(void* old, size_t size)
+    {
+        // The old block is forgotten first: realloc may free it.
+        size_t oldSize = Blocks().count(old) ? Blocks()[old] : 0;
+        Forget(old);
+        void* block = std::realloc(old, size);
+        if (block == nullptr && size != 0)
+            Note(old, oldSize);
+        else
+            Note(block, size);
+        return block;
+    }
+    static void Free(void* block)
+    {
+        Forget(block);
+        std::free(block);
+    }
+
+    static void Install(HMODULE module)
+    {
+        ReplaceImport(module, "msvcrt.dll", "malloc", reinterpret_cast<void*>(&Malloc));
+        ReplaceImport(module, "msvcrt.dll", "calloc", reinterpret_cast<void*>(&Calloc));
+        ReplaceImport(module, "msvcrt.dll", "realloc", reinterpret_cast<void*>(&Realloc));
+        ReplaceImport(module, "msvcrt.dll", "free", reinterpret_cast<void*>(&Free));
+    }
+};
+size_t HeapWatch::live = 0;
+size_t HeapWatch::peak = 0;
+
+// One page of `size` bytes: its time, and the most memory the plug-in held for it.
+double LargePage(const Plugin& plugin, size_t size, size_t& peakMemory)
+{
+    std::vector<SyntheticPage> pages = MakePages(1, size);
+    std::string path = TempPath("kerrow-bench-large.txt");
+    HeapWatch::peak = HeapWatch::live;
+    size_t before = HeapWatch::live;
+    double seconds = ExportThroughPlugin(plugin, pages, path);
+    peakMemory = HeapWatch::peak - before;
+    DeleteFileA(path.c_str());
+    return seconds;
+}
+
+void LargePages()
+{
+    ClearSettings();
+    Plugin plugin;
+    HeapWatch::Install(plugin.module);
+    const size_t mb = 1024 * 1024;
+    size_t extra128 = 0, extra64 = 0;
+    double time64 = LargePage(plugin, 64 * mb, extra64);
+    double time128 = LargePage(plugin, 128 * mb, extra128);
+    Report("64 MB page: plug-in's peak memory (MB) / body size", static_cast<double>(extra64) / mb,
+           "MB", 64.0, 3.0);
+    Report("128 MB page time against the 64 MB page time (s)", time128, "s", time64, 2.3);
+    std::printf("%-52s %10.3f s\n", "64 MB page time", time64);
+}
+
+void StoreRecentFiles(size_t count)
+{
+    ClearSettings();
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &key, nullptr);
+    DWORD stored = static_cast<DWORD>(count);
+    RegSetValueExA(key, "Files_Count", 0, REG_DWORD, reinterpret_cast<BYTE*>(&stored), 4);
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = "Files" + std::to_string(i);
+        std::string value = "C:\\exports\\folder " + std::to_string(i % 97) + "\\export " +
+                            std::to_string(i) + ".txt";
+        RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+    }
+    RegCloseKey(key);
+}
+
+struct DialogTimes {
+    double untilShown = 0;
+    double okUntilOpen = 0;
+};
+
+BOOL CALLBACK MatchOptionsDialog(HWND window, LPARAM result)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof(className));
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+        lstrcmpA(className, "#32770") == 0 && GetDlgItem(window, 17000) != nullptr) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindOptionsDialog()
+{
+    HWND found = nullptr;
+    EnumWindows(MatchOptionsDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+DialogTimes TimeDialogPass(const Plugin& plugin)
+{
+    std::string path = TempPath("kerrow-bench-dialog.txt");
+    DeleteFileA(path.c_str());
+    std::atomic<double> shown{0}, pressed{0};
+    double start = Now();
+    std::thread person([&] {
+        HWND dialog = nullptr;
+        while (dialog == nullptr && Now() - start < 30) {
+            dialog = FindOptionsDialog();
+            if (dialog == nullptr)
+                Sleep(0);
+        }
+        shown = Now();
+        if (dialog == nullptr)
+            return;
+        SendMessageA(GetDlgItem(dialog, 17000), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(path.c_str()));
+        pressed = Now();
+        PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    TreePassInfo pass = {};
+    pass.isStart = 1;
+    pass.proceed = 1;
+    plugin.pass(&pass);
+    double open = Now();
+    person.join();
+    if (pass.userData != nullptr) {
+        TreePassInfo end = {};
+        end.userData = pass.userData;
+        plugin.pass(&end);
+    }
+    DeleteFileA(path.c_str());
+    return {shown - start, open - pressed};
+}
+
+// The first pass after the module is loaded, which also loads the settings, and a second
+// pass of the same load, which finds them in memory.
+std::pair<DialogTimes, DialogTimes> TimeDialog(size_t storedFiles)
+{
+    StoreRecentFiles(storedFiles);
+    Plugin plugin;
+    DialogTimes first = TimeDialogPass(plugin);
+    return {first, TimeDialogPass(plugin)};
+}
+
+void OptionsDialog()
+{
+    auto [empty, emptyAgain] = TimeDialog(0);
+    auto [full, fullAgain] = TimeDialog(2000);
+    std::printf("%-52s %10.1f ms (empty list %.1f ms), added %.1f ms, target < 100 ms  %s\n",
+                "dialog with 2,000 recent files: start to shown", full.untilShown * 1000,
+                empty.untilShown * 1000, (full.untilShown - empty.untilShown) * 1000,
+                full.untilShown - empty.untilShown < 0.1 ? "met" : "MISSED");
+    std::printf("%-52s %10.1f ms (empty list %.1f ms), added %.1f ms, target < 100 ms  %s\n",
+                "dialog with 2,000 recent files: OK to pass open", full.okUntilOpen * 1000,
+                empty.okUntilOpen * 1000, (full.okUntilOpen - empty.okUntilOpen) * 1000,
+                full.okUntilOpen - empty.okUntilOpen < 0.1 ? "met" : "MISSED");
+    std::printf("%-52s %10.1f ms (empty list %.1f ms), added %.1f ms\n",
+                "  the same, second pass of the load: start to shown", fullAgain.untilShown * 1000,
+                emptyAgain.untilShown * 1000, (fullAgain.untilShown - emptyAgain.untilShown) * 1000);
+}
+
+double TimeSettingsLoad()
+{
+    ExportSettings settings;
+    double start = Now();
+    settings.LoadFromRegistry();
+    return Now() - start;
+}
+
+void SettingsLoad()
+{
+    StoreRecentFiles(0);
+    double empty = BestOf5(TimeSettingsLoad);
+    StoreRecentFiles(2000);
+    double full = BestOf5(TimeSettingsLoad);
+    std::printf("%-52s %10.1f ms (empty list %.2f ms), ratio %.1f\n",
+                "settings load with 2,000 recent files", full * 1000, empty * 1000, full / empty);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string only = argc > 1 ? argv[1] : "";
+    std::printf("Kerrow benchmarks (ratios against a baseline of the same run)\n");
+    if (only.empty() || only == "throughput") {
+        Throughput(20000, 2 * 1024);
+        Throughput(200, 200 * 1024);
+    }
+    if (only.empty() || only == "large")
+        LargePages();
+    if (only.empty() || only == "dialog")
+        OptionsDialog();
+    if (only.empty() || only == "settings")
+        SettingsLoad();
+    ClearSettings();
+    return 0;
+}
