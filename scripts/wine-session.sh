@@ -53,6 +53,9 @@ kerrow_start_wine() {
   else
     env LC_ALL=ru_RU.UTF-8 wineboot >/dev/null 2>&1 </dev/null || true
   fi
+  # A program that crashes ends at once instead of waiting in the crash debugger's window.
+  env LC_ALL=ru_RU.UTF-8 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+    /v Debugger /d '' /f >/dev/null 2>&1 </dev/null || true
 }
 
 trap kerrow_stop_session EXIT
