@@ -10,7 +10,7 @@ GuardedBuffer::GuardedBuffer(size_t size)
         VirtualAlloc(nullptr, (pages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     DWORD old = 0;
     VirtualProtect(base_ + pages * page, page, PAGE_NOACCESS, &old);
-    data_ = base_ + pages * page - size;
+    data_ = base_ + pages * page - ((size + 3) & ~size_t(3));
 }
 
 GuardedBuffer::~GuardedBuffer()

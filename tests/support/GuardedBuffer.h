@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Bytes placed so that the first byte after them is an inaccessible page: a read or write past
-// their end faults at once instead of passing unseen.
+// Bytes placed so that an inaccessible page follows them: a read or write past their end
+// faults at once instead of passing unseen. They start on a 4-byte boundary, as the host's
+// records do, so for a size that is not a multiple of 4 the page starts up to 3 bytes later.
 class GuardedBuffer {
 public:
     explicit GuardedBuffer(size_t size);
