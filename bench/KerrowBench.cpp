@@ -166,15 +166,20 @@ void Throughput(size_t count, size_t bodySize)
         blocks.push_back(BlockOf(page));
     std::string pluginFile = TempPath("kerrow-bench-plugin.txt");
     std::string straightFile = TempPath("kerrow-bench-straight.txt");
-    // Runs of the two alternate, so that both meet the same state of the machine and disk.
+    // One run into files shows that both write the same bytes. The timed runs write to the
+    // null device, so that the disk's ups and downs stay out of the figures; the runs of the
+    // two alternate, so that both meet the same state of the machine.
+    ExportThroughPlugin(plugin, pages, pluginFile);
+    WriteStraight(blocks, straightFile);
+    bool same = SameFiles(pluginFile, straightFile);
     double exported = 1e9, straight = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        exported = std::min(exported, ExportThroughPlugin(plugin, pages, pluginFile));
-        straight = std::min(straight, WriteStraight(blocks, straightFile));
+    for (int run = 0; run < 7; ++run) {
+        exported = std::min(exported, ExportThroughPlugin(plugin, pages, "NUL"));
+        straight = std::min(straight, WriteStraight(blocks, "NUL"));
     }
     char what[96];
     std::snprintf(what, sizeof(what), "export %zu pages of %zu KB (s)%s", count, bodySize / 1024,
-                  SameFiles(pluginFile, straightFile) ? "" : " [OUTPUT DIFFERS]");
+                  same ? "" : " [OUTPUT DIFFERS]");
     Report(what, exported, "s", straight, 1.15);
     DeleteFileA(pluginFile.c_str());
     DeleteFileA(straightFile.c_str());
