@@ -14,6 +14,7 @@
 
 #include "framework/CStdioFile.h"
 #include "support/ImportHook.h"
+#include "support/TempFiles.h"
 #include "host/HostRecords.h"
 #include "settings/ExportSettings.h"
 
@@ -139,23 +140,6 @@ double WriteStraight(const std::vector<std::string>& blocks, const std::string& 
     return Now() - start;
 }
 
-bool SameFiles(const std::string& a, const std::string& b)
-{
-    auto read = [](const std::string& path) {
-        std::string bytes;
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr)
-            return bytes;
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.append(buffer, n);
-        std::fclose(file);
-        return bytes;
-    };
-    return read(a) == read(b);
-}
-
 void Throughput(size_t count, size_t bodySize)
 {
     ClearSettings();
@@ -171,7 +155,7 @@ void Throughput(size_t count, size_t bodySize)
     // two alternate, so that both meet the same state of the machine.
     ExportThroughPlugin(plugin, pages, pluginFile);
     WriteStraight(blocks, straightFile);
-    bool same = SameFiles(pluginFile, straightFile);
+    bool same = ReadFileBytes(pluginFile) == ReadFileBytes(straightFile);
     double exported = 1e9, straight = 1e9;
     for (int run = 0; run < 7; ++run) {
         exported = std::min(exported, ExportThroughPlugin(plugin, pages, "NUL"));

@@ -14,14 +14,6 @@
 
 namespace {
 
-constexpr int kFileCombo = 17000;
-constexpr int kBrowse = 17001;
-constexpr int kIncludeHtml = 17004;
-constexpr int kIncludeFullPath = 17005;
-constexpr int kRtfSkip = 17008;
-constexpr int kRtfConvert = 17009;
-constexpr int kConfirmPages = 17010;
-constexpr int kDisplayResult = 17011;
 constexpr int kSaveAsFileName = 1148;
 
 class OptionsDialogTest : public PassTest {

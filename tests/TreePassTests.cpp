@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kFileCombo = 17000;
-constexpr int kIncludeHtml = 17004;
-constexpr int kDisplayResult = 17011;
 constexpr char kOutputExtension[] = ".kout";
 
 const std::string kStars70(70, '*');

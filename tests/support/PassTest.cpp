@@ -26,13 +26,13 @@ int PassTest::EndPass(RecordBytes& pass)
 HWND WaitForOptionsDialog(DWORD timeoutMs)
 {
     return WaitForWindow("#32770", "Kerrow", timeoutMs,
-                         [](HWND window) { return GetDlgItem(window, 17000) != nullptr; });
+                         [](HWND window) { return GetDlgItem(window, kFileCombo) != nullptr; });
 }
 
 std::vector<std::string> ComboRows(HWND dialog)
 {
     std::vector<std::string> rows;
-    HWND combo = GetDlgItem(dialog, 17000);
+    HWND combo = GetDlgItem(dialog, kFileCombo);
     LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);

@@ -24,6 +24,16 @@ protected:
     PageProc pageProc_ = nullptr;
 };
 
+// The options dialog's controls, as a person finds them.
+constexpr int kFileCombo = 17000;
+constexpr int kBrowse = 17001;
+constexpr int kIncludeHtml = 17004;
+constexpr int kIncludeFullPath = 17005;
+constexpr int kRtfSkip = 17008;
+constexpr int kRtfConvert = 17009;
+constexpr int kConfirmPages = 17010;
+constexpr int kDisplayResult = 17011;
+
 HWND WaitForOptionsDialog(DWORD timeoutMs = kWindowWaitMs);
 std::vector<std::string> ComboRows(HWND dialog);  // UTF-8, top to bottom
 

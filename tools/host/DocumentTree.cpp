@@ -1,5 +1,7 @@
 #include "DocumentTree.h"
 
+#include "TextEncoding.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -70,7 +72,7 @@ void AddEntries(const std::wstring& folder, const std::string& parentPath,
     for (const Entry& entry : SortedEntries(folder)) {
         std::wstring full = folder + L"\\" + entry.name;
         DocumentPage page;
-        page.title = AnsiFromWide(TitleOf(entry));
+        page.title = HostText::AnsiFromWide(TitleOf(entry));
         page.path = parentPath.empty() ? page.title : parentPath + "\\" + page.title;
         if (!entry.isFolder) {
             std::wstring extension = Extension(entry.name);
@@ -80,7 +82,7 @@ void AddEntries(const std::wstring& folder, const std::string& parentPath,
                 page.kind = 0;
                 if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
                     bytes.erase(0, 3);
-                page.content = AnsiFromWide(WideFromUtf8(bytes));
+                page.content = HostText::AnsiFromWide(HostText::WideFromUtf8(bytes));
             } else if (extension == L".rtf") {
                 page.kind = 2;
                 page.needsConversion = true;
@@ -109,37 +111,4 @@ bool ReadDocument(const std::wstring& folder, std::vector<DocumentPage>& pages)
         return false;
     AddEntries(folder, std::string(), pages);
     return true;
-}
-
-std::string AnsiFromWide(const std::wstring& wide)
-{
-    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                     nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length,
-                        nullptr, nullptr);
-    return text;
-}
-
-std::wstring WideFromUtf8(const std::string& utf8)
-{
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                     nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0],
-                        length);
-    return wide;
-}
-
-std::string Utf8FromAnsi(const std::string& ansi)
-{
-    int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                     nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], length);
-    int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr,
-                                         nullptr);
-    std::string utf8(static_cast<size_t>(utf8Length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, &utf8[0], utf8Length, nullptr, nullptr);
-    return utf8;
 }

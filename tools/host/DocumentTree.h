@@ -16,8 +16,3 @@ struct DocumentPage {
 // sub-folder is a page without text whose children are its entries. .txt files are read as
 // UTF-8 and handed over in the ANSI code page. False when the folder cannot be read.
 bool ReadDocument(const std::wstring& folder, std::vector<DocumentPage>& pages);
-
-// Text conversions between the host's encodings.
-std::string AnsiFromWide(const std::wstring& wide);
-std::wstring WideFromUtf8(const std::string& utf8);
-std::string Utf8FromAnsi(const std::string& ansi);

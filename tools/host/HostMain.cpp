@@ -19,20 +19,11 @@
 #include "HostWindow.h"
 #include "OptionsAnswerer.h"
 #include "PluginSession.h"
+#include "TextEncoding.h"
 
 namespace {
 
 enum ExitCode { kExported = 0, kUsage = 1, kPluginFailed = 2, kCancelled = 3, kNoDocument = 4 };
-
-std::string Utf8FromWide(const std::wstring& wide)
-{
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                     nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], length,
-                        nullptr, nullptr);
-    return utf8;
-}
 
 int Usage()
 {
@@ -93,7 +84,7 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line)
             line.plugin = value;
         } else if (name == L"--answer") {
             line.answer = true;
-            line.dialog.outputPath = Utf8FromWide(value);
+            line.dialog.outputPath = HostText::Utf8FromWide(value);
         } else if (name == L"--rtf") {
             ok = value == L"skip" || value == L"convert";
             line.dialog.rtfAction = value == L"convert" ? 1 : 0;
@@ -106,7 +97,7 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line)
         } else if (name == L"--show") {
             ok = ParseSwitch(value, line.dialog.displayResultFile);
         } else if (name == L"--decline") {
-            line.questions.declinedPages.push_back(AnsiFromWide(value));
+            line.questions.declinedPages.push_back(HostText::AnsiFromWide(value));
         } else {
             ok = false;
         }
@@ -119,10 +110,10 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line)
 int ShowInfo(const PluginSession& plugin)
 {
     const PluginIdentity& id = plugin.Identity();
-    std::printf("title:          %s\n", Utf8FromAnsi(id.title).c_str());
-    std::printf("menu caption:   %s\n", Utf8FromAnsi(id.caption).c_str());
-    std::printf("description A:  %s\n", Utf8FromAnsi(id.descriptionA).c_str());
-    std::printf("description B:  %s\n", Utf8FromAnsi(id.descriptionB).c_str());
+    std::printf("title:          %s\n", HostText::Utf8FromAnsi(id.title).c_str());
+    std::printf("menu caption:   %s\n", HostText::Utf8FromAnsi(id.caption).c_str());
+    std::printf("description A:  %s\n", HostText::Utf8FromAnsi(id.descriptionA).c_str());
+    std::printf("description B:  %s\n", HostText::Utf8FromAnsi(id.descriptionB).c_str());
     std::printf("page procedure: %s\n", id.pageProcName.c_str());
     std::printf("pass procedure: %s\n", id.passProcName.c_str());
     return kExported;
@@ -133,7 +124,7 @@ int Export(PluginSession& plugin, const CommandLine& line)
     std::vector<DocumentPage> pages;
     if (!ReadDocument(line.document, pages)) {
         std::fprintf(stderr, "kerrow-host: cannot read the document folder %s\n",
-                     Utf8FromWide(line.document).c_str());
+                     HostText::Utf8FromWide(line.document).c_str());
         return kNoDocument;
     }
     Host().answers = line.questions;
@@ -163,7 +154,7 @@ int Export(PluginSession& plugin, const CommandLine& line)
         break;
     }
     std::printf("kerrow-host: exported %u pages of %s", static_cast<unsigned>(pages.size()),
-                Utf8FromWide(line.document).c_str());
+                HostText::Utf8FromWide(line.document).c_str());
     if (line.answer)
         std::printf(" into %s", line.dialog.outputPath.c_str());
     std::printf("\n");
@@ -189,7 +180,7 @@ int main()
     PluginSession plugin;
     std::string error;
     if (!plugin.Load(line.plugin, error)) {
-        std::fprintf(stderr, "kerrow-host: %s: %s\n", Utf8FromWide(line.plugin).c_str(),
+        std::fprintf(stderr, "kerrow-host: %s: %s\n", HostText::Utf8FromWide(line.plugin).c_str(),
                      error.c_str());
         return kPluginFailed;
     }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "DocumentTree.h"
 #include "HostWindow.h"
 #include "HtmlToText.h"
 #include "RtfToText.h"

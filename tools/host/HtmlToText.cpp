@@ -1,5 +1,7 @@
 #include "HtmlToText.h"
 
+#include "TextEncoding.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -14,16 +16,6 @@ std::string Lower(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::wstring Decode(const std::string& bytes, UINT codePage)
-{
-    int length = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                     nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0],
-                        length);
-    return wide;
 }
 
 enum class Break { None, Line, Paragraph };
@@ -188,7 +180,7 @@ std::wstring HtmlToText(const std::string& html)
 {
     std::string lowered = Lower(html.substr(0, 2048));
     UINT codePage = lowered.find("charset=windows-1251") != std::string::npos ? 1251 : CP_UTF8;
-    std::wstring wide = Decode(html, codePage);
+    std::wstring wide = HostText::WideFromCodePage(html, codePage);
     if (!wide.empty() && wide[0] == L'\xFEFF')
         wide.erase(0, 1);
     return HtmlReader(wide).Read();

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "DocumentTree.h"
+#include "TextEncoding.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -10,14 +11,7 @@ constexpr DWORD kWaitMs = 15000;
 constexpr DWORD kPollMs = 20;
 
 // The plug-in's dialog and message boxes are captioned "Kerrow"; the dialog has the file
-// combo box.
-constexpr int kFileCombo = 17000;
-constexpr int kIncludeHtml = 17004;
-constexpr int kIncludeFullPath = 17005;
-constexpr int kRtfSkip = 17008;
-constexpr int kRtfConvert = 17009;
-constexpr int kConfirmPages = 17010;
-constexpr int kDisplayResult = 17011;
+// combo box. A message box's text is its static control 0xFFFF.
 constexpr int kMessageText = 0xFFFF;
 
 struct Search {
@@ -39,7 +33,7 @@ BOOL CALLBACK MatchKerrowWindow(HWND window, LPARAM parameter)
     InternalGetWindowText(window, caption, 16);
     if (lstrcmpA(className, "#32770") != 0 || lstrcmpW(caption, L"Kerrow") != 0)
         return TRUE;
-    bool isDialog = GetDlgItem(window, kFileCombo) != nullptr;
+    bool isDialog = GetDlgItem(window, IDC_FILE_COMBO) != nullptr;
     if (isDialog != search->wantDialog)
         return TRUE;
     search->found = window;
@@ -70,12 +64,7 @@ std::string TextOf(HWND window)
 {
     wchar_t text[1024] = {};
     GetWindowTextW(window, text, 1024);
-    std::wstring wide = text;
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], length, nullptr, nullptr);
-    utf8.resize(utf8.size() - 1);
-    return utf8;
+    return HostText::Utf8FromWide(text);
 }
 
 }  // namespace
@@ -123,14 +112,14 @@ void OptionsAnswerer::AnswerDialog()
     HWND dialog = FindKerrowWindow(true, kWaitMs);
     if (dialog == nullptr)
         return;
-    SendMessageA(GetDlgItem(dialog, answers_.rtfAction != 0 ? kRtfConvert : kRtfSkip), BM_CLICK,
+    SendMessageA(GetDlgItem(dialog, answers_.rtfAction != 0 ? IDC_RTF_CONVERT : IDC_RTF_SKIP), BM_CLICK,
                  0, 0);
-    SetCheck(dialog, kIncludeHtml, answers_.includeHtml);
-    SetCheck(dialog, kIncludeFullPath, answers_.includeFullPath);
-    SetCheck(dialog, kConfirmPages, answers_.confirmForPages);
-    SetCheck(dialog, kDisplayResult, answers_.displayResultFile);
-    SendMessageW(GetDlgItem(dialog, kFileCombo), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(WideFromUtf8(answers_.outputPath).c_str()));
+    SetCheck(dialog, IDC_INCLUDE_HTML, answers_.includeHtml);
+    SetCheck(dialog, IDC_INCLUDE_FULL_PATH, answers_.includeFullPath);
+    SetCheck(dialog, IDC_CONFIRM_PAGES, answers_.confirmForPages);
+    SetCheck(dialog, IDC_DISPLAY_RESULT, answers_.displayResultFile);
+    SendMessageW(GetDlgItem(dialog, IDC_FILE_COMBO), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(HostText::WideFromUtf8(answers_.outputPath).c_str()));
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
 
     // OK either closes the dialog or brings a message: the overwrite question (OK and Cancel),

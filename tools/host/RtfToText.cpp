@@ -1,5 +1,7 @@
 #include "RtfToText.h"
 
+#include "TextEncoding.h"
+
 #include <windows.h>
 
 #include <cctype>
@@ -87,12 +89,7 @@ private:
     {
         if (bytes_.empty())
             return;
-        int length = MultiByteToWideChar(codePage_, 0, bytes_.data(),
-                                         static_cast<int>(bytes_.size()), nullptr, 0);
-        std::wstring wide(static_cast<size_t>(length), L'\0');
-        MultiByteToWideChar(codePage_, 0, bytes_.data(), static_cast<int>(bytes_.size()),
-                            &wide[0], length);
-        text_ += wide;
+        text_ += HostText::WideFromCodePage(bytes_, codePage_);
         bytes_.clear();
     }
 
