@@ -15,7 +15,6 @@ packages=(
   wine wine32:i386
   xvfb x11-utils
   locales
-  zip
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
