@@ -1,7 +1,5 @@
 #include "ExportOptionsDialog.h"
 
-#include <mbstring.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -13,21 +11,6 @@
 #include "framework/ModuleState.h"
 #include "res/resource.h"
 #include "settings/ExportSettings.h"
-
-namespace {
-
-CString ComboText(HWND combo)
-{
-    return CComboBox(combo).GetWindowText();
-}
-
-bool SameFileName(const char* left, const char* right)
-{
-    return _mbsicmp(reinterpret_cast<const unsigned char*>(left),
-                    reinterpret_cast<const unsigned char*>(right)) == 0;
-}
-
-}  // namespace
 
 ExportOptionsDialog::ExportOptionsDialog(CString& path, HWND parent)
     : CDialog(IDD_EXPORT_OPTIONS, parent), path(path)
@@ -83,7 +66,7 @@ void ExportOptionsDialog::OnBrowse()
     CString row;
     for (int i = 0; i < combo.GetCount(); ++i) {
         combo.GetLBText(i, row);
-        if (SameFileName(row, chosen))
+        if (row.CompareNoCase(chosen) == 0)
             return;
     }
     combo.AddString(chosen);
@@ -92,7 +75,7 @@ void ExportOptionsDialog::OnBrowse()
 void ExportOptionsDialog::OnOK()
 {
     UpdateData(true);
-    path = ComboText(GetDlgItem(IDC_FILE_COMBO));
+    path = CComboBox(GetDlgItem(IDC_FILE_COMBO)).GetWindowText();
     if (path.IsEmpty()) {
         AfxMessageBox(IDS_CHOOSE_EXPORT_FILE, MB_OK);
         return;
