@@ -248,6 +248,40 @@ TEST_F(IdentificationTest, VersionRecordHasTheFixedPartAndKeysInOrder)
     EXPECT_EQ(translation->value, (std::vector<BYTE>{0x09, 0x04, 0xB0, 0x04}));
 }
 
+TEST_F(IdentificationTest, VersionApiReadsTheRecord)
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(plugin_->Handle(), path, MAX_PATH);
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeW(path, &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> data(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, data.data()));
+
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, &length));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), 1);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), 0);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), 0);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 11);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+    EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
+
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    EXPECT_EQ(static_cast<const WORD*>(value)[0], 0x0409);
+    EXPECT_EQ(static_cast<const WORD*>(value)[1], 1200);
+
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\StringFileInfo\\040904b0\\FileDescription",
+                               &value, &length));
+    EXPECT_EQ(Utf8FromWide(static_cast<const wchar_t*>(value)), u8"Kerrow Veloma плагин");
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\StringFileInfo\\040904b0\\OriginalFilename",
+                               &value, &length));
+    EXPECT_EQ(Utf8FromWide(static_cast<const wchar_t*>(value)), "Kerrow.dll");
+}
+
 TEST_F(IdentificationTest, ResourcesAreFiledUnderRussian)
 {
     const WORD russian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);

@@ -303,6 +303,29 @@ TEST_F(OptionsDialogTest, DirectoryIsNotTakenForAnExistingFile)
     EXPECT_EQ(pass.Pointer(kPassUserDataOffset), nullptr);
 }
 
+TEST_F(OptionsDialogTest, RegistryChangesAreSeenOnlyAfterTheModuleIsLoadedAgain)
+{
+    StoreDword("IncludeHtml", 0);
+    LoadModule();
+    auto htmlShown = [this] {
+        bool checked = true;
+        Start([&](HWND dialog) {
+            if (dialog == nullptr)
+                return;
+            checked = IsChecked(dialog, kIncludeHtml);
+            PressButton(dialog, IDCANCEL);
+            WaitUntilClosed(dialog);
+        });
+        return checked;
+    };
+    EXPECT_FALSE(htmlShown());
+    StoreDword("IncludeHtml", 1);
+    EXPECT_FALSE(htmlShown());  // the same load keeps what it read
+    UnloadPlugin();
+    LoadModule();
+    EXPECT_TRUE(htmlShown());
+}
+
 TEST_F(OptionsDialogTest, StoredNamesAreShownSorted)
 {
     StoreList({"C:\\b.txt", "C:\\c.txt", "C:\\a.txt"});
