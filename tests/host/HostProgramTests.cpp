@@ -10,7 +10,9 @@
 #include "DocumentTree.h"
 #include "support/AnsiText.h"
 #include "support/Registry.h"
+#include "support/PassTest.h"
 #include "support/TempFiles.h"
+#include "support/WindowAutomation.h"
 
 namespace {
 
@@ -31,34 +33,68 @@ std::string ExeFolder()
     return folder.substr(0, folder.find_last_of('\\'));
 }
 
-// Runs kerrow-host.exe with the arguments (UTF-8) and waits for it within a bound.
+// kerrow-host.exe started with the arguments (UTF-8), its output going to a log file. It is
+// waited for within a bound and ended if it outlives it.
+class HostProcess {
+public:
+    HostProcess(const std::vector<std::string>& args, const std::string& outputLog)
+        : outputLog_(outputLog)
+    {
+        std::wstring command =
+            L"\"" + WideFromUtf8((ExeFolder() + "\\kerrow-host.exe").c_str()) + L"\"";
+        for (const std::string& arg : args)
+            command += L" \"" + WideFromUtf8(arg.c_str()) + L"\"";
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        log_ = CreateFileA(outputLog.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = log_;
+        startup.hStdError = log_;
+        started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process_) != FALSE;
+    }
+    ~HostProcess()
+    {
+        Wait();
+        if (started_) {
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+        }
+        CloseHandle(log_);
+    }
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    DWORD Id() const { return started_ ? process_.dwProcessId : 0; }
+
+    HostRun Wait()
+    {
+        if (started_ && !waited_) {
+            waited_ = true;
+            run_.finished = WaitForSingleObject(process_.hProcess, 60000) == WAIT_OBJECT_0;
+            if (!run_.finished)
+                TerminateProcess(process_.hProcess, 99);
+            GetExitCodeProcess(process_.hProcess, &run_.exitCode);
+            FlushFileBuffers(log_);
+            run_.output = ReadFileBytes(outputLog_);
+        }
+        return run_;
+    }
+
+private:
+    std::string outputLog_;
+    HANDLE log_ = INVALID_HANDLE_VALUE;
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+    bool waited_ = false;
+    HostRun run_;
+};
+
 HostRun RunHost(const std::vector<std::string>& args, const std::string& outputLog)
 {
-    std::wstring command = L"\"" + WideFromUtf8((ExeFolder() + "\\kerrow-host.exe").c_str()) + L"\"";
-    for (const std::string& arg : args)
-        command += L" \"" + WideFromUtf8(arg.c_str()) + L"\"";
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE log = CreateFileA(outputLog.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = log;
-    startup.hStdError = log;
-    PROCESS_INFORMATION process = {};
-    HostRun run;
-    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        run.finished = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-        if (!run.finished)
-            TerminateProcess(process.hProcess, 99);
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(log);
-    run.output = ReadFileBytes(outputLog);
-    return run;
+    return HostProcess(args, outputLog).Wait();
 }
 
 // A small document with a page of every kind, Cyrillic among them.
@@ -168,6 +204,43 @@ TEST_F(HostProgramTest, RefusedPathCancelsTheExport)
     EXPECT_NE(run.output.find(u8"Путь не существует."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("the export was cancelled"), std::string::npos);
     EXPECT_FALSE(FileExists(output_));
+}
+
+TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
+{
+    HostProcess host({"export", document_}, folder_.File("person.log"));
+    HWND dialog = WaitForWindowOf(host.Id(), "#32770", "Kerrow");
+    ASSERT_NE(dialog, nullptr) << host.Wait().output;
+    ClickNow(dialog, kIncludeFullPath);
+    ClickNow(dialog, kConfirmPages);
+    TypeText(dialog, kFileCombo, output_.c_str());
+    PressButton(dialog, IDOK);
+
+    // The first page's question; clearing the box stops the questions for the rest.
+    HWND question = WaitForWindowOf(host.Id(), "#32770", "Veloma");
+    ASSERT_NE(question, nullptr) << host.Wait().output;
+    std::string text = ItemText(question, 102);
+    std::string label = ItemText(question, 103);
+    bool wasChecked = IsChecked(question, 103);
+    ClickNow(question, 103);
+    PressButton(question, IDYES);
+    ASSERT_TRUE(WaitUntilClosed(question));
+    HWND secondQuestion = WaitForWindowOf(host.Id(), "#32770", "Veloma", 1500);
+    if (secondQuestion != nullptr)
+        PressButton(secondQuestion, IDNO);
+
+    HostRun run = host.Wait();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(text, u8"Экспортировать страницу [a Заметки]?");
+    EXPECT_EQ(label, u8"Показывать подтверждение");
+    EXPECT_TRUE(wasChecked);
+    EXPECT_EQ(secondQuestion, nullptr);
+    EXPECT_EQ(ReadFileBytes(output_),
+              Block(Ansi(u8"a Заметки"), nullptr, Ansi(u8"Первая строка\r\nвторая")) +
+                  Block(Ansi(u8"b Папка"), nullptr, "") +
+                  Block("rich", nullptr, Ansi(u8"Жир\r\nplain")) +
+                  Block("web", nullptr, Ansi(u8"Веб & страница")));
 }
 
 TEST(DocumentTreeTest, MissingFolderIsRefused)

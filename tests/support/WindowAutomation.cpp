@@ -9,6 +9,7 @@ namespace {
 constexpr DWORD kPollMs = 20;
 
 struct WindowQuery {
+    DWORD processId;
     const char* className;
     std::wstring caption;
     bool matchCaption;
@@ -21,7 +22,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter)
     auto* query = reinterpret_cast<WindowQuery*>(parameter);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window))
+    if (process != query->processId || !IsWindowVisible(window))
         return TRUE;
     char className[64] = {};
     GetClassNameA(window, className, sizeof(className));
@@ -40,12 +41,11 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter)
     return FALSE;
 }
 
-}  // namespace
-
-HWND WaitForWindow(const char* className, const char* captionUtf8, DWORD timeoutMs,
-                   const std::function<bool(HWND)>& test)
+HWND WaitForWindowIn(DWORD processId, const char* className, const char* captionUtf8,
+                     DWORD timeoutMs, const std::function<bool(HWND)>& test)
 {
-    WindowQuery query{className, captionUtf8 ? WideFromUtf8(captionUtf8) : std::wstring(),
+    WindowQuery query{processId, className,
+                      captionUtf8 ? WideFromUtf8(captionUtf8) : std::wstring(),
                       captionUtf8 != nullptr, &test, nullptr};
     DWORD start = GetTickCount();
     for (;;) {
@@ -54,6 +54,20 @@ HWND WaitForWindow(const char* className, const char* captionUtf8, DWORD timeout
             return query.found;
         Sleep(kPollMs);
     }
+}
+
+}  // namespace
+
+HWND WaitForWindow(const char* className, const char* captionUtf8, DWORD timeoutMs,
+                   const std::function<bool(HWND)>& test)
+{
+    return WaitForWindowIn(GetCurrentProcessId(), className, captionUtf8, timeoutMs, test);
+}
+
+HWND WaitForWindowOf(DWORD processId, const char* className, const char* captionUtf8,
+                     DWORD timeoutMs)
+{
+    return WaitForWindowIn(processId, className, captionUtf8, timeoutMs, nullptr);
 }
 
 bool WaitUntilClosed(HWND window, DWORD timeoutMs)

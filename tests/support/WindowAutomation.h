@@ -14,6 +14,9 @@ constexpr DWORD kWindowWaitMs = 10000;
 HWND WaitForWindow(const char* className, const char* captionUtf8 = nullptr,
                    DWORD timeoutMs = kWindowWaitMs,
                    const std::function<bool(HWND)>& test = nullptr);
+// The same for the windows of another process.
+HWND WaitForWindowOf(DWORD processId, const char* className, const char* captionUtf8,
+                     DWORD timeoutMs = kWindowWaitMs);
 // A message box of the plug-in (caption "Kerrow").
 HWND WaitForMessageBox(DWORD timeoutMs = kWindowWaitMs);
 // Ends whatever dialog or message box of this process is still shown, newest first, so that
