@@ -1,7 +1,7 @@
 #include "MessageBox.h"
 
 #include "CString.h"
-#include "WinApp.h"
+#include "CWinApp.h"
 
 int AfxMessageBox(const char* text, UINT type)
 {

@@ -1,4 +1,4 @@
-#include "framework/WinApp.h"
+#include "framework/CWinApp.h"
 
 // The module's application object; its name is the caption of every message box.
 CWinApp theApp("Kerrow");

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/ComboBox.h"
-#include "framework/FileDialog.h"
-#include "framework/FileFind.h"
+#include "framework/CComboBox.h"
+#include "framework/CFileDialog.h"
+#include "framework/CFileFind.h"
 #include "framework/MessageBox.h"
 #include "framework/ModuleState.h"
 #include "res/resource.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "framework/CString.h"
-#include "framework/Dialog.h"
+#include "framework/CDialog.h"
 
 // The modal dialog at the start of an export: the output file, typed, picked from the recent
 // files or browsed for, and the five options. On OK it checks the path, writes the options

@@ -1,4 +1,4 @@
-#include "FileFind.h"
+#include "CFileFind.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "ComboBox.h"
+#include "CComboBox.h"
 
 int CComboBox::GetCount() const
 {

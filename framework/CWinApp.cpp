@@ -1,4 +1,4 @@
-#include "WinApp.h"
+#include "CWinApp.h"
 
 namespace {
 CWinApp* moduleApp = nullptr;

@@ -1,4 +1,4 @@
-#include "Dialog.h"
+#include "CDialog.h"
 
 #include "ModuleState.h"
 

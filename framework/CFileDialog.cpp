@@ -1,4 +1,4 @@
-#include "FileDialog.h"
+#include "CFileDialog.h"
 
 #include <string>
 
