@@ -22,7 +22,6 @@ public:
     // modeCreate creates the file or cuts it to zero length. A file already held is replaced
     // only once the new one has opened; on failure the object is unchanged.
     bool Open(const char* path, UINT flags);
-    bool IsOpen() const { return stream_ != nullptr; }
 
     // False when the stream has failed, now or at an earlier write: a failure stays recorded.
     bool WriteString(const char* text);

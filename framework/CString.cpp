@@ -198,22 +198,3 @@ bool operator==(const CString& left, const char* right)
 {
     return left.View() == std::string_view(right != nullptr ? right : "");
 }
-
-CString operator+(const CString& left, const CString& right)
-{
-    CString result;
-    result.Reserve(static_cast<size_t>(left.GetLength() + right.GetLength()));
-    result += left;
-    result += right;
-    return result;
-}
-
-CString operator+(const CString& left, const char* right)
-{
-    return left + CString(right);
-}
-
-CString operator+(const char* left, const CString& right)
-{
-    return CString(left) + right;
-}

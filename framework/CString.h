@@ -68,7 +68,3 @@ private:
 
 bool operator==(const CString& left, const CString& right);
 bool operator==(const CString& left, const char* right);
-inline bool operator!=(const CString& left, const CString& right) { return !(left == right); }
-CString operator+(const CString& left, const CString& right);
-CString operator+(const CString& left, const char* right);
-CString operator+(const char* left, const CString& right);

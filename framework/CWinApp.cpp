@@ -15,11 +15,6 @@ CWinApp::~CWinApp()
         moduleApp = nullptr;
 }
 
-CWinApp* AfxGetApp()
-{
-    return moduleApp;
-}
-
 const char* AfxGetAppName()
 {
     return moduleApp != nullptr ? moduleApp->AppName() : "";

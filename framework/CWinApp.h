@@ -15,6 +15,5 @@ private:
     const char* appName_;
 };
 
-CWinApp* AfxGetApp();
 // The application's name, or an empty text when the module has no application object.
 const char* AfxGetAppName();
