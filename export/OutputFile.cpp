@@ -14,10 +14,16 @@ void ReportWriteFailure(const CStdioFile& file)
 
 }  // namespace
 
-void WriteBlock(CStdioFile& file, const CString& block)
+void WriteBlock(CStdioFile& file, const PageBlock& block)
 {
     bool failedBefore = file.HasError();
-    if (!file.WriteString(block) && !failedBefore)
+    for (const BlockPiece& piece : block) {
+        if (piece.fromPage)
+            file.WriteText(piece.text);
+        else
+            file.WriteString(piece.text);
+    }
+    if (file.HasError() && !failedBefore)
         ReportWriteFailure(file);
 }
 

@@ -33,36 +33,29 @@ const CString& StarLine20()
     return StarLine(line, 20);
 }
 
-CString BuildPageBlock(const char* title, const char* path, std::string_view body,
-                       bool includeFullPath)
+PageBlock::PageBlock(const char* title, const char* path, std::string_view body,
+                     bool includeFullPath)
 {
     std::string_view shownTitle = TextOrEmpty(title);
-    std::string_view shownPath = TextOrEmpty(path);
-    std::string_view trimmedBody = TrimWhiteSpace(body);
     if (includeFullPath)
         shownTitle = TrimWhiteSpace(shownTitle);
-
-    // One allocation of the final size: large pages are not copied again as the block grows.
-    size_t length = StarLine70().View().size() + 1 + shownTitle.size() + 1 +
-                    StarLine20().View().size() + 1 + trimmedBody.size() + 2;
-    if (includeFullPath)
-        length += StarLine20().View().size() + 1 + shownPath.size() + 1;
-
-    CString block;
-    block.Reserve(length);
-    block += StarLine70();
-    block += '\n';
-    block += shownTitle;
+    Add(StarLine70().View());
+    Add("\n");
+    Add(shownTitle, true);
     if (includeFullPath) {
-        block += '\n';
-        block += StarLine20();
-        block += '\n';
-        block += shownPath;
+        Add("\n");
+        Add(StarLine20().View());
+        Add("\n");
+        Add(TextOrEmpty(path), true);
     }
-    block += '\n';
-    block += StarLine20();
-    block += '\n';
-    block += trimmedBody;
-    block += "\n\n";
-    return block;
+    Add("\n");
+    Add(StarLine20().View());
+    Add("\n");
+    Add(TrimWhiteSpace(body), true);
+    Add("\n\n");
+}
+
+void PageBlock::Add(std::string_view text, bool fromPage)
+{
+    pieces_[count_++] = BlockPiece{text, fromPage};
 }

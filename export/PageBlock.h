@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 #include "framework/CString.h"
@@ -8,8 +9,26 @@
 const CString& StarLine70();
 const CString& StarLine20();
 
+// One stretch of a page block: a fixed part of the format, or a text of the page itself.
+struct BlockPiece {
+    std::string_view text;
+    bool fromPage;
+};
+
 // The text written for one page, with "\n" line ends: the 70-star line, the title, with the
 // full path the 20-star line and the tree path, then the 20-star line, the trimmed body and
 // an empty line. The title is trimmed only with the full path. Null texts count as empty.
-CString BuildPageBlock(const char* title, const char* path, std::string_view body,
-                       bool includeFullPath);
+// The pieces point into the page's own texts: a block copies nothing, however large the page.
+class PageBlock {
+public:
+    PageBlock(const char* title, const char* path, std::string_view body, bool includeFullPath);
+
+    const BlockPiece* begin() const { return pieces_; }
+    const BlockPiece* end() const { return pieces_ + count_; }
+
+private:
+    void Add(std::string_view text, bool fromPage = false);
+
+    BlockPiece pieces_[12] = {};
+    size_t count_ = 0;
+};

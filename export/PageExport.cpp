@@ -1,7 +1,7 @@
 #include "PageExport.h"
 
 #include "OutputFile.h"
-#include "PageBlock.h"
+#include "ReplacedCharacters.h"
 #include "framework/MessageBox.h"
 #include "framework/SysString.h"
 #include "host/HostServices.h"
@@ -27,14 +27,16 @@ bool UserConfirmsPage(const char* path, ExportSettings& settings)
     return answer != IDNO;
 }
 
-// The page content as plain text in the ANSI code page, converted by the host. False when
-// the host lacks the service or the conversion failed.
+// The page content as plain text in the ANSI code page, converted by the host; characters the
+// code page lacks are counted for the end of the pass. False when the host lacks the service
+// or the conversion failed.
 bool ConvertContent(const void* content, CString& body)
 {
     SysString text(CString().AllocSysString());
     if (HostServices::ConvertText(content, text.Address(), kConvertToPlainText) == 0)
         return false;
     body = CString(static_cast<const wchar_t*>(text.Get()));
+    CountReplacedCharacters(text.Get());
     return true;
 }
 
@@ -70,5 +72,5 @@ void ExportPage(const PageInfo& page, CStdioFile& file)
     } else if (page.content != nullptr) {
         body = static_cast<const char*>(page.content);
     }
-    WriteBlock(file, BuildPageBlock(page.title, path, body, settings.includeFullPath != 0));
+    WriteBlock(file, PageBlock(page.title, path, body, settings.includeFullPath != 0));
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "OutputFile.h"
+#include "ReplacedCharacters.h"
 #include "framework/MessageBox.h"
 #include "framework/ModuleState.h"
 #include "host/EntryPointGuard.h"
@@ -24,6 +25,7 @@ constexpr UINT kOutputFileMode =
 // every page. A cancelled dialog or a file that will not open cancels the pass.
 int StartPass(TreePassInfo& pass)
 {
+    StartCountingReplacedCharacters();
     CString path;
     ExportOptionsDialog dialog(path, nullptr);
     if (dialog.DoModal() != IDOK) {
@@ -45,7 +47,8 @@ int StartPass(TreePassInfo& pass)
     return 1;
 }
 
-// Closes the file the start handed out and, if the user asked for it, opens it with the shell.
+// Closes the file the start handed out, tells of characters the code page could not hold and,
+// if the user asked for it, opens the file with the shell.
 int EndPass(TreePassInfo& pass)
 {
     if (pass.userData == nullptr)
@@ -56,6 +59,7 @@ int EndPass(TreePassInfo& pass)
         shownPath = file->GetFilePath();
     CloseOutputFile(*file);
     file.reset();
+    TellReplacedCharacters();
     if (!shownPath.IsEmpty())
         ShellExecuteA(HostServices::GetMainWnd(), "open", shownPath, nullptr, nullptr, SW_SHOW);
     return 1;
@@ -67,8 +71,13 @@ extern "C" int __cdecl Vel_InitTreePass(TreePassInfo* pass)
 {
     if (pass == nullptr)
         return 0;
-    return RunEntryPoint([pass] {
+    int handled = RunEntryPoint([pass] {
         ModuleStateGuard moduleState;
         return pass->isStart != 0 ? StartPass(*pass) : EndPass(*pass);
     });
+    // A start that failed (out of memory) cancels the pass: a host that looks only at proceed
+    // must not run the pages with a userData left from before.
+    if (handled == 0 && pass->isStart != 0)
+        pass->proceed = 0;
+    return handled;
 }

@@ -1,6 +1,25 @@
 #include "CDialog.h"
 
+#include <algorithm>
+
 #include "ModuleState.h"
+
+namespace {
+
+// The window a modal dialog given no parent belongs to: the top-level window of the thread's
+// active window, then that window's last active popup. Null when the thread has no active
+// window.
+HWND FindOwner(HWND parent)
+{
+    if (parent != nullptr)
+        return parent;
+    HWND active = GetActiveWindow();
+    if (active == nullptr)
+        return nullptr;
+    return GetLastActivePopup(GetAncestor(active, GA_ROOT));
+}
+
+}  // namespace
 
 void DDX_Check(CDataExchange& exchange, int id, int32_t& value)
 {
@@ -37,8 +56,13 @@ CDialog::CDialog(UINT templateId, HWND parent) : templateId_(templateId), parent
 
 INT_PTR CDialog::DoModal()
 {
-    return DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(templateId_), parent_,
-                           DialogProc, reinterpret_cast<LPARAM>(this));
+    // The system disables the owner for the modal loop and enables it again as the dialog
+    // ends, so the host takes no input while the dialog is open.
+    handlerFailed_ = false;
+    INT_PTR result = DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(templateId_),
+                                     FindOwner(parent_), DialogProc,
+                                     reinterpret_cast<LPARAM>(this));
+    return handlerFailed_ ? IDCANCEL : result;
 }
 
 bool CDialog::UpdateData(bool saveAndValidate)
@@ -50,18 +74,26 @@ bool CDialog::UpdateData(bool saveAndValidate)
 
 void CDialog::CenterWindow()
 {
-    RECT area;
     HWND owner = GetWindow(window_, GW_OWNER);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoA(MonitorFromWindow(owner != nullptr ? owner : window_,
+                                      MONITOR_DEFAULTTONEAREST),
+                    &monitor);
+    const RECT& area = monitor.rcWork;
+    RECT centre = area;
     if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner))
-        GetWindowRect(owner, &area);
-    else
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        GetWindowRect(owner, &centre);
     RECT own;
     GetWindowRect(window_, &own);
     int width = own.right - own.left;
     int height = own.bottom - own.top;
-    int left = area.left + ((area.right - area.left) - width) / 2;
-    int top = area.top + ((area.bottom - area.top) - height) / 2;
+    int left = centre.left + ((centre.right - centre.left) - width) / 2;
+    int top = centre.top + ((centre.bottom - centre.top) - height) / 2;
+    // Kept inside the work area, so that an owner near the screen's edge pushes no part of
+    // the dialog off it; the top left corner wins when the dialog is larger than the area.
+    left = std::max<int>(area.left, std::min<int>(left, area.right - width));
+    top = std::max<int>(area.top, std::min<int>(top, area.bottom - height));
     SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -105,7 +137,15 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     auto* dialog = reinterpret_cast<CDialog*>(GetWindowLongPtrA(window, DWLP_USER));
     if (dialog == nullptr)
         return FALSE;
-    INT_PTR result = dialog->HandleMessage(message, wParam, lParam);
+    INT_PTR result = TRUE;
+    // Nothing thrown may unwind into the system's frames, which would end the process: a
+    // handler that fails (out of memory) ends the dialog as cancelled.
+    try {
+        result = dialog->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        dialog->handlerFailed_ = true;
+        ::EndDialog(window, IDCANCEL);
+    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrA(window, DWLP_USER, 0);
         dialog->window_ = nullptr;

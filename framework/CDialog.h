@@ -25,13 +25,16 @@ public:
     CDialog(const CDialog&) = delete;
     CDialog& operator=(const CDialog&) = delete;
 
-    // IDOK or IDCANCEL as the dialog ended, or -1 when it could not be created.
+    // IDOK or IDCANCEL as the dialog ended, or -1 when it could not be created. Given no
+    // parent, the dialog belongs to the thread's active window, which it disables while open.
+    // A handler that throws ends the dialog, and then the result is IDCANCEL.
     INT_PTR DoModal();
 
     HWND GetSafeHwnd() const { return window_; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(window_, id); }
     bool UpdateData(bool saveAndValidate = true);
-    // Centres the dialog over its owner, or over the work area when it has none.
+    // Centres the dialog over its owner, or over the work area when it has none, and keeps it
+    // inside the work area of the owner's monitor.
     void CenterWindow();
     void EndDialog(INT_PTR result);
 
@@ -53,4 +56,5 @@ private:
     UINT templateId_;
     HWND parent_;
     HWND window_ = nullptr;
+    bool handlerFailed_ = false;
 };

@@ -1,5 +1,7 @@
 #include "CStdioFile.h"
 
+#include <cstring>
+
 namespace {
 
 CString FullPathOf(const char* path)
@@ -22,53 +24,104 @@ CStdioFile::~CStdioFile()
 
 bool CStdioFile::Open(const char* path, UINT flags)
 {
-    if (path == nullptr || *path == '\0')
+    if (path == nullptr || *path == '\0' || !(flags & modeWrite))
         return false;
-    char mode[4] = {};
-    size_t used = 0;
-    if (flags & modeCreate) {
-        mode[used++] = 'w';
-    } else if (flags & modeWrite) {
-        mode[used++] = 'r';
-        mode[used++] = '+';
-    } else {
-        mode[used++] = 'r';
+    // OPEN_ALWAYS rather than CREATE_ALWAYS: the length is cut only after the exclusive open
+    // has succeeded, never for a file that someone else holds.
+    DWORD disposition = (flags & modeCreate) ? OPEN_ALWAYS : OPEN_EXISTING;
+    HANDLE opened = CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return false;
+    // A device (NUL, a full disk's stand-in) has no length to cut.
+    if ((flags & modeCreate) && GetFileType(opened) == FILE_TYPE_DISK && !SetEndOfFile(opened)) {
+        CloseHandle(opened);
+        return false;
     }
-    mode[used] = (flags & typeText) ? 't' : 'b';
-
-    FILE* opened = std::fopen(path, mode);
-    if (opened == nullptr)
-        return false;
+    auto buffer = std::make_unique<char[]>(kBufferSize);
     Close();
-    stream_ = opened;
+    handle_ = opened;
+    buffer_ = std::move(buffer);
+    buffered_ = 0;
+    text_ = (flags & typeText) != 0;
+    failed_ = false;
     path_ = FullPathOf(path);
     return true;
 }
 
 bool CStdioFile::WriteString(const char* text)
 {
-    if (stream_ == nullptr)
-        return false;
-    if (text != nullptr && *text != '\0')
-        std::fputs(text, stream_);
-    return !HasError();
+    return WriteString(std::string_view(text != nullptr ? text : ""));
 }
 
-bool CStdioFile::HasError() const
+bool CStdioFile::WriteString(std::string_view text)
 {
-    return stream_ != nullptr && std::ferror(stream_) != 0;
+    return Write(text, false);
+}
+
+bool CStdioFile::WriteText(std::string_view text)
+{
+    return Write(text, true);
+}
+
+bool CStdioFile::Write(std::string_view text, bool crLfIsOneLineEnd)
+{
+    if (handle_ == INVALID_HANDLE_VALUE)
+        return false;
+    if (!text_) {
+        Put(text.data(), text.size());
+        return !failed_;
+    }
+    const char* next = text.data();
+    const char* end = next + text.size();
+    while (next < end && !failed_) {
+        auto lineEnd = static_cast<const char*>(std::memchr(next, '\n', end - next));
+        if (lineEnd == nullptr) {
+            Put(next, end - next);
+            break;
+        }
+        Put(next, lineEnd - next);
+        // The CR of a CR LF pair went out with the line already.
+        bool crWritten = crLfIsOneLineEnd && lineEnd > text.data() && lineEnd[-1] == '\r';
+        Put(crWritten ? "\n" : "\r\n", crWritten ? 1 : 2);
+        next = lineEnd + 1;
+    }
+    return !failed_;
+}
+
+void CStdioFile::Put(const char* bytes, size_t count)
+{
+    while (count > 0 && !failed_) {
+        size_t room = kBufferSize - buffered_;
+        size_t taken = count < room ? count : room;
+        std::memcpy(buffer_.get() + buffered_, bytes, taken);
+        buffered_ += taken;
+        bytes += taken;
+        count -= taken;
+        if (buffered_ == kBufferSize)
+            WriteBuffer();
+    }
+}
+
+void CStdioFile::WriteBuffer()
+{
+    DWORD written = 0;
+    if (buffered_ > 0 &&
+        (!WriteFile(handle_, buffer_.get(), static_cast<DWORD>(buffered_), &written, nullptr) ||
+         written != buffered_))
+        failed_ = true;
+    buffered_ = 0;
 }
 
 bool CStdioFile::Close()
 {
-    if (stream_ == nullptr)
+    if (handle_ == INVALID_HANDLE_VALUE)
         return true;
-    // A buffered write to a full disk fails only when the buffer is flushed, and the C
-    // runtime's fclose may not report that flush; an fflush after an earlier failure may
-    // report success. So the flush, the error flag and fclose each count.
-    bool flushed = std::fflush(stream_) == 0;
-    bool wroteAll = std::ferror(stream_) == 0;
-    bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    return flushed && wroteAll && closed;
+    if (!failed_)
+        WriteBuffer();
+    bool closed = CloseHandle(handle_) != FALSE;
+    handle_ = INVALID_HANDLE_VALUE;
+    buffer_.reset();
+    buffered_ = 0;
+    return closed && !failed_;
 }

@@ -1,40 +1,61 @@
 #pragma once
-#include <cstdio>
+#include <windows.h>
+
+#include <memory>
+#include <string_view>
 
 #include "CString.h"
 
-// A file written or read through a C-runtime stream. In text mode every "\n" written reaches
-// the disk as CR LF.
+// A file written through a Win32 handle and a buffer of its own. In text mode every "\n"
+// reaches the disk as CR LF and every other byte unchanged: exactly the bytes of a C-runtime
+// text-mode stream, but translated here, which is several times faster, and with every failed
+// write seen.
 class CStdioFile {
 public:
     enum OpenFlags : UINT {
-        modeRead = 0x0000,
         modeWrite = 0x0001,
         modeCreate = 0x1000,
         typeText = 0x4000,
     };
+    // Bytes gathered before they go to the disk in one write.
+    static constexpr size_t kBufferSize = 64 * 1024;
 
     CStdioFile() = default;
     ~CStdioFile();
     CStdioFile(const CStdioFile&) = delete;
     CStdioFile& operator=(const CStdioFile&) = delete;
 
-    // modeCreate creates the file or cuts it to zero length. A file already held is replaced
-    // only once the new one has opened; on failure the object is unchanged.
+    // Opens for writing, shared with nobody: another open of the file fails while this one
+    // holds it. modeCreate creates the file, or cuts it to zero length once the exclusive open
+    // has succeeded, so a file another program holds is left untouched. A file already held
+    // is replaced only once the new one has opened; on failure the object is unchanged.
     bool Open(const char* path, UINT flags);
 
-    // False when the stream has failed, now or at an earlier write: a failure stays recorded.
+    // Both return false when a write to the disk has failed, now or earlier: a failure stays
+    // recorded, and nothing more is written after it. A null text writes nothing.
     bool WriteString(const char* text);
-    bool HasError() const;
+    bool WriteString(std::string_view text);
+    // Like WriteString, but a CR LF pair inside the text is written as one CR LF, as a text
+    // with Windows line ends expects; a lone CR is written as it is.
+    bool WriteText(std::string_view text);
+    bool HasError() const { return failed_; }
 
     // The full path of the open file, or the last one opened.
     CString GetFilePath() const { return path_; }
 
-    // Flushes and closes. False when any write failed or the data could not be flushed.
-    // Calling it again, or on a file never opened, returns true.
+    // Writes what the buffer holds and closes. False when any write failed or the handle did
+    // not close. Calling it again, or on a file never opened, returns true.
     bool Close();
 
 private:
-    FILE* stream_ = nullptr;
+    bool Write(std::string_view text, bool crLfIsOneLineEnd);
+    void Put(const char* bytes, size_t count);
+    void WriteBuffer();
+
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::unique_ptr<char[]> buffer_;
+    size_t buffered_ = 0;
+    bool text_ = false;
+    bool failed_ = false;
     CString path_;
 };

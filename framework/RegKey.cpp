@@ -36,13 +36,12 @@ LONG QueryDwordValue(HKEY key, const char* name, DWORD& value)
 {
     // Read into a local first: a value of another size must not land half in `value`.
     DWORD data = 0;
-    DWORD type = REG_NONE;
     DWORD size = sizeof(data);
-    LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data),
+    LONG result = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data),
                                    &size);
     if (result != ERROR_SUCCESS)
         return result;
-    if (type != REG_DWORD || size != sizeof(data))
+    if (size != sizeof(data))
         return ERROR_INVALID_DATA;
     value = data;
     return ERROR_SUCCESS;

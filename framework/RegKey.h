@@ -21,8 +21,8 @@ private:
 };
 
 // Value helpers for any open key.
-// Reads a REG_DWORD of exactly four bytes. Any other type or size is ERROR_INVALID_DATA.
-// On failure `value` is left unchanged.
+// Reads a value of exactly four bytes, whatever its type: a hand-made .reg file stores one as
+// REG_BINARY. Any other size is ERROR_INVALID_DATA. On failure `value` is left unchanged.
 LONG QueryDwordValue(HKEY key, const char* name, DWORD& value);
 LONG SetDwordValue(HKEY key, const char* name, DWORD value);
 // Writes REG_SZ with the terminating NUL.

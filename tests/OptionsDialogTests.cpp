@@ -79,7 +79,8 @@ TEST_F(OptionsDialogTest, TemplateIsLaidOutAsDesigned)
         DWORD style;  // besides WS_CHILD | WS_VISIBLE
     };
     const Expected expected[] = {
-        {17000, L"ComboBox", "", 7, 7, 230, 91, CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP},
+        {17000, L"ComboBox", "", 7, 7, 230, 91,
+         CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_SORT | WS_VSCROLL | WS_TABSTOP},
         {17001, L"Button", "...", 241, 7, 22, 12, BS_PUSHBUTTON | WS_TABSTOP},
         {17008, L"Button", u8"Пропускать", 16, 36, 235, 9, BS_AUTORADIOBUTTON | WS_GROUP},
         {17009, L"Button", u8"Конвертировать в простой текст", 16, 47, 235, 9, BS_AUTORADIOBUTTON},

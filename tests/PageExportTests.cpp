@@ -181,14 +181,46 @@ TEST_F(PageExportTest, EmptyOrBlankBodyEndsWithTwoEmptyLines)
     }
 }
 
-TEST_F(PageExportTest, CarriageReturnsInTheBodyReachTheDiskUnchanged)
+// Texts typed on Windows hold CR LF line ends: each reaches the disk as one CR LF, not as
+// CR CR LF. Any other CR stays as it is, even one that the block's own line end follows.
+TEST_F(PageExportTest, LineEndsInThePagesTextsReachTheDiskOnce)
 {
-    LoadWithOptions({{"IncludeFullPath", 0}});
-    PageFields page;
-    page.title = "T";
-    page.content = "one\r\ntwo\rthree";
-    EXPECT_EQ(Export(page), 1);
-    EXPECT_EQ(Written(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\none\r\r\ntwo\rthree\r\n\r\n");
+    struct {
+        const char* label;
+        bool includeFullPath;
+        const char* title;
+        const char* path;
+        const char* body;
+        std::string written;  // between the 70-star line and the last empty line
+    } cases[] = {
+        {"body with CR LF, lone CR, lone LF", false, "T", "P", "one\r\ntwo\rthree\nfour",
+         "\r\nT\r\n" + kStars20 + "\r\none\r\ntwo\rthree\r\nfour"},
+        {"CR before a CR LF", false, "T", "P", "a\r\r\nb",
+         "\r\nT\r\n" + kStars20 + "\r\na\r\r\nb"},
+        {"LF before a CR LF", false, "T", "P", "a\n\r\nb",
+         "\r\nT\r\n" + kStars20 + "\r\na\r\n\r\nb"},
+        {"CR LF in title and path", true, "Ti\r\ntle", "Pa\r\nth", "b",
+         "\r\nTi\r\ntle\r\n" + kStars20 + "\r\nPa\r\nth\r\n" + kStars20 + "\r\nb"},
+        {"CR at the end of an untrimmed title", false, "T\r", "P", "b",
+         "\r\nT\r\r\n" + kStars20 + "\r\nb"},
+        {"CR at the end of the path", true, "T", "P\r", "b",
+         "\r\nT\r\n" + kStars20 + "\r\nP\r\r\n" + kStars20 + "\r\nb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        OutputFile output(folder.File("lines.txt"));
+        LoadWithOptions({{"IncludeFullPath", c.includeFullPath ? 1u : 0u}});
+        PageFields page;
+        page.title = c.title;
+        page.path = c.path;
+        page.content = c.body;
+        page.userData = output.Object();
+        RecordBytes record = PageRecord(page);
+        EXPECT_EQ(proc_(record.Data()), 1);
+        EXPECT_EQ(output.Finish(), kStars70 + c.written + "\r\n\r\n");
+        UnloadPlugin();
+    }
 }
 
 TEST_F(PageExportTest, CyrillicTextsAreWrittenInTheAnsiCodePage)

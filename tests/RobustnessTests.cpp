@@ -56,7 +56,7 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, end - first);
 }
 
-// What a text-mode stream puts on disk.
+// What the output file puts on disk for a part of the block's format: every "\n" as CR LF.
 std::string OnDisk(const std::string& text)
 {
     std::string disk;
@@ -64,6 +64,18 @@ std::string OnDisk(const std::string& text)
         if (c == '\n')
             disk += '\r';
         disk += c;
+    }
+    return disk;
+}
+
+// The same for a text of the page, whose own CR LF pairs stay one CR LF.
+std::string PageTextOnDisk(const std::string& text)
+{
+    std::string disk;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            disk += '\r';
+        disk += text[i];
     }
     return disk;
 }
@@ -113,9 +125,10 @@ TEST_F(RobustnessTest, PageRecordsOfAnyShape)
             std::string shownBody = needsConversion ? "converted" : Trimmed(nullBody ? "" : body);
             std::string shownTitle = nullTitle ? "" : title;
             std::string shownPath = nullPath ? "" : path;
-            expected += OnDisk(std::string(70, '*') + "\n" + Trimmed(shownTitle) + "\n" +
-                               std::string(20, '*') + "\n" + shownPath + "\n" +
-                               std::string(20, '*') + "\n" + shownBody + "\n\n");
+            expected += OnDisk(std::string(70, '*') + "\n") + PageTextOnDisk(Trimmed(shownTitle)) +
+                        OnDisk("\n" + std::string(20, '*') + "\n") + PageTextOnDisk(shownPath) +
+                        OnDisk("\n" + std::string(20, '*') + "\n") + PageTextOnDisk(shownBody) +
+                        OnDisk("\n\n");
         }
     }
     EXPECT_TRUE(output.Finish() == expected) << "the file differs from the rules' blocks";

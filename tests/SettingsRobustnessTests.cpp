@@ -37,9 +37,9 @@ size_t RandomLength(std::mt19937& random)
     }
 }
 
-// The text the registry hands back for a value, up to its first NUL: the reader must give
-// this or, when the value is absent, nothing.
-std::string TextTheRegistryHolds(const char* name)
+// The bytes the registry hands back for a value through the ANSI calls, which convert the
+// string types; empty when the value is absent.
+std::string BytesTheRegistryHolds(const char* name)
 {
     HKEY key = nullptr;
     RegOpenKeyExA(HKEY_CURRENT_USER, kPluginKey, 0, KEY_QUERY_VALUE, &key);
@@ -50,7 +50,15 @@ std::string TextTheRegistryHolds(const char* name)
     RegCloseKey(key);
     if (result != ERROR_SUCCESS)
         return std::string();
-    return std::string(data.data(), strnlen(data.data(), size));
+    return std::string(data.data(), size);
+}
+
+// The text of a value up to its first NUL: the reader must give this or, when the value is
+// absent, nothing.
+std::string TextTheRegistryHolds(const char* name)
+{
+    std::string bytes = BytesTheRegistryHolds(name);
+    return bytes.substr(0, strnlen(bytes.data(), bytes.size()));
 }
 
 class SettingsRobustnessTest : public ::testing::Test {
@@ -102,17 +110,19 @@ TEST_F(SettingsRobustnessTest, RandomStoredValuesLoadByTheRules)
                                   settings.rtfAction, settings.confirmForPages,
                                   settings.displayResultFile};
         for (int o = 0; o < 5; ++o) {
-            bool taken = stored[o].stored && stored[o].type == REG_DWORD &&
-                         stored[o].data.size() == 4;
+            // Taken by its size as the registry hands it back, whatever its type.
+            std::string held = BytesTheRegistryHolds(options[o]);
             int32_t value = defaults[o];
-            if (taken)
-                std::memcpy(&value, stored[o].data.data(), 4);
+            if (stored[o].stored && held.size() == 4)
+                std::memcpy(&value, held.data(), 4);
             EXPECT_EQ(loaded[o], value) << options[o];
         }
 
         std::vector<std::string> expected;
-        if (countType == REG_DWORD && countData.size() == 4) {
-            int32_t walk = static_cast<int32_t>(count);
+        std::string heldCount = BytesTheRegistryHolds("Files_Count");
+        if (heldCount.size() == 4) {
+            int32_t walk = 0;
+            std::memcpy(&walk, heldCount.data(), 4);
             for (int32_t n = 0; n < walk && n < 20; ++n) {
                 std::string text = TextTheRegistryHolds(("Files" + std::to_string(n)).c_str());
                 if (!text.empty())

@@ -83,24 +83,34 @@ TEST_F(SettingsTest, StoredValuesReplaceOnlyTheirOwnDefaults)
     ExpectOptions(all, 5, 1, 0, 0, 0);
 }
 
-TEST_F(SettingsTest, OptionsOfAnotherTypeOrSizeAreIgnored)
+// An option is taken by its size, whatever its type: a hand-made .reg file's "hex:" line
+// stores four bytes as REG_BINARY. Any other size leaves the field as it was.
+TEST_F(SettingsTest, OptionsAreReadByTheirSize)
 {
-    const BYTE twoBytes[] = {0, 0};
-    const BYTE eightBytes[8] = {};
-    const BYTE fourBytes[4] = {};
-    StoreValue("IncludeHtml", REG_SZ, "0", 2);
-    StoreValue("IncludeFullPath", REG_BINARY, twoBytes, sizeof(twoBytes));
-    StoreValue("RTFAction", REG_QWORD, eightBytes, sizeof(eightBytes));
-    StoreValue("ConfirmForPages", REG_BINARY, fourBytes, sizeof(fourBytes));
-    StoreValue("DisplayResultFile", REG_DWORD, twoBytes, 0);
-    ExportSettings settings;
-    settings.includeHtml = 7;
-    settings.includeFullPath = 7;
-    settings.rtfAction = 7;
-    settings.confirmForPages = 7;
-    settings.displayResultFile = 7;
-    settings.LoadFromRegistry();
-    ExpectOptions(settings, 7, 7, 7, 7, 7);
+    const std::string five("\x05\0\0\0", 4);
+    struct {
+        const char* label;
+        DWORD type;
+        std::string data;
+        int32_t loaded;
+    } cases[] = {
+        {"dword", REG_DWORD, five, 5},
+        {"four bytes of binary", REG_BINARY, five, 5},
+        {"four bytes of text", REG_SZ, std::string("12\0\0", 4), 0x3231},
+        {"two bytes of binary", REG_BINARY, std::string(2, '\0'), 7},
+        {"qword", REG_QWORD, std::string(8, '\0'), 7},
+        {"empty dword", REG_DWORD, std::string(), 7},
+        {"two bytes of text", REG_SZ, std::string("0\0", 2), 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetPluginKey();
+        StoreValue("RTFAction", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        ExportSettings settings;
+        settings.rtfAction = 7;
+        settings.LoadFromRegistry();
+        EXPECT_EQ(settings.rtfAction, c.loaded);
+    }
 }
 
 TEST_F(SettingsTest, SaveWritesEveryValueEvenAtItsDefault)
@@ -216,6 +226,17 @@ TEST_F(SettingsTest, MissingOrDamagedCountGivesAnEmptyList)
     StoreText("Files_Count", "1");
     EXPECT_TRUE(ReadList(&countFound).empty());
     EXPECT_FALSE(countFound);
+}
+
+// A count stored as four bytes of REG_BINARY (a .reg file's "hex:" line) still opens the
+// list: ignoring it would hide every name, and the next save would overwrite them.
+TEST_F(SettingsTest, CountOfFourBinaryBytesReadsTheList)
+{
+    StoreText("Files0", "C:\\zero.txt");
+    StoreText("Files1", "C:\\one.txt");
+    const BYTE two[4] = {2, 0, 0, 0};
+    StoreValue("Files_Count", REG_BINARY, two, sizeof(two));
+    EXPECT_EQ(ReadList(), (std::vector<std::string>{"C:\\zero.txt", "C:\\one.txt"}));
 }
 
 TEST_F(SettingsTest, ShorterListLeavesHigherValuesInPlace)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/FakeHost.h"
+#include "support/ImportHook.h"
 #include "support/PageRecord.h"
 #include "support/PassTest.h"
 #include "support/Registry.h"
@@ -140,35 +141,44 @@ TEST_F(TreePassTest, CancelledStartLeavesEverythingAsItWas)
     EXPECT_EQ(End(nullptr), 0);
 }
 
+// Another program's hold on the file refuses the pass, however much it shares the file, and
+// its file keeps every byte.
 TEST_F(TreePassTest, FileHeldOpenByAnotherProgramCancelsThePassAfterSaving)
 {
-    std::string path = folder_.File("locked.txt");
-    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    LoadModule();
-    int result = 0;
-    SeenMessage overwrite, failure;
-    RecordBytes pass = TreePassRecord(true, nullptr);
-    result = StartPass(pass, [&](HWND dialog) {
-        if (dialog == nullptr)
-            return;
-        ClickNow(dialog, kIncludeHtml);
-        TypeText(dialog, kFileCombo, path.c_str());
-        overwrite = PressOkAndAnswer(dialog, IDOK);
-        failure = AnswerMessageBox(IDOK);
-    });
-    CloseHandle(held);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(overwrite.text, u8"Перезаписать файл " + path + "?");
-    EXPECT_TRUE(failure.shown);
-    EXPECT_EQ(failure.text, u8"Не могу открыть или создать " + path);
-    EXPECT_TRUE(failure.hasOk);
-    EXPECT_FALSE(failure.hasCancel);
-    EXPECT_EQ(pass.Word(kPassProceedOffset), 0u);
-    EXPECT_EQ(pass.Pointer(kPassUserDataOffset), nullptr);
-    EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 0u);
-    EXPECT_EQ(ReadStored("Files_Count").AsDword(), 1u);
+    const DWORD sharings[] = {0, FILE_SHARE_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+    for (DWORD sharing : sharings) {
+        SCOPED_TRACE("held with sharing " + std::to_string(sharing));
+        ResetPluginKey();
+        std::string path = folder_.File("locked.txt");
+        WriteFileBytes(path, "their data");
+        HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        LoadModule();
+        SeenMessage overwrite, failure;
+        RecordBytes pass = TreePassRecord(true, nullptr);
+        int result = StartPass(pass, [&](HWND dialog) {
+            ASSERT_NE(dialog, nullptr);
+            ClickNow(dialog, kIncludeHtml);
+            TypeText(dialog, kFileCombo, path.c_str());
+            overwrite = PressOkAndAnswer(dialog, IDOK);
+            failure = AnswerMessageBox(IDOK);
+        });
+        CloseHandle(held);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(overwrite.text, u8"Перезаписать файл " + path + "?");
+        EXPECT_TRUE(failure.shown);
+        EXPECT_EQ(failure.text, u8"Не могу открыть или создать " + path);
+        EXPECT_TRUE(failure.hasOk);
+        EXPECT_FALSE(failure.hasCancel);
+        EXPECT_EQ(pass.Word(kPassProceedOffset), 0u);
+        EXPECT_EQ(pass.Pointer(kPassUserDataOffset), nullptr);
+        EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 0u);
+        EXPECT_EQ(ReadStored("Files_Count").AsDword(), 1u);
+        EXPECT_EQ(ReadFileBytes(path), "their data");
+        UnloadPlugin();
+    }
 }
 
 TEST_F(TreePassTest, WholePassWritesEveryPageAndClosesWithoutShowing)
@@ -181,6 +191,12 @@ TEST_F(TreePassTest, WholePassWritesEveryPageAndClosesWithoutShowing)
     void* file = pass.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(pass.Word(kPassProceedOffset), 0xCDCDCDCDu);  // never set to anything
+    // While the pass holds the file, no other program can open it, to read or to write.
+    HANDLE other = CreateFileA(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(ExportPage(file, "First", "one"), 1);
     EXPECT_EQ(ExportPage(file, "Second", "two"), 1);
     EXPECT_EQ(End(file), 1);
@@ -226,6 +242,98 @@ TEST_F(TreePassTest, DataThatCannotBeFlushedIsToldAtTheEnd)
     }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(failure.text, u8"Не могу записать в файл Z:\\dev\\full");
+}
+
+// Characters of converted pages that code page 1251 lacks are told once, after the file is
+// closed and before the shell opens it; a later pass where everything fits tells nothing.
+TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
+{
+    std::string log = folder_.File("opened.log");
+    ShellOpenRecorder recorder(log);
+    LoadModule();
+    std::string path = folder_.Path() + "\\replaced" + kOutputExtension;
+    RecordBytes pass = StartWith(path, true);
+    void* file = pass.Pointer(kPassUserDataOffset);
+    ASSERT_NE(file, nullptr);
+    const wchar_t* converted[] = {L"\u4E2D\u6587 and \U0001F600", L"\u043F\u0440\u0438 caf\u00E9"};
+    for (const wchar_t* text : converted) {
+        FakeHost().convertedText = text;
+        PageFields page;
+        page.pageKind = 2;
+        page.needsConversion = 1;
+        page.userData = file;
+        RecordBytes record = PageRecord(page);
+        EXPECT_EQ(pageProc_(record.Data()), 1);
+    }
+    EXPECT_EQ(ExportPage(file, "Plain", "\x3F text pages are not counted"), 1);
+    SeenMessage told;
+    std::string fileWhenTold;
+    bool openedBeforeTold = true;
+    {
+        UserActions user([&] {
+            HWND box = WaitForMessageBox();
+            ASSERT_NE(box, nullptr);
+            fileWhenTold = ReadFileBytes(path);
+            openedBeforeTold = FileExists(log);
+            told = AnswerMessageBox(IDOK);
+        });
+        EXPECT_EQ(End(file), 1);
+    }
+    EXPECT_EQ(told.text, u8"Некоторых символов нет в кодировке файла, они заменены похожими "
+                         u8"знаками или «?». Заменено символов: 4");
+    EXPECT_TRUE(told.hasOk);
+    EXPECT_FALSE(told.hasCancel);
+    EXPECT_FALSE(openedBeforeTold);
+    EXPECT_NE(fileWhenTold.find("Plain"), std::string::npos);  // closed and complete
+    EXPECT_NE(recorder.WaitForRecord(kWindowWaitMs), "");
+
+    // The count starts again at the next start: this pass has nothing to tell, and a box
+    // would fail the test through the watchdog.
+    DeleteFileA(log.c_str());
+    RecordBytes second = StartWith(folder_.File("fits.txt"));
+    file = second.Pointer(kPassUserDataOffset);
+    ASSERT_NE(file, nullptr);
+    FakeHost().convertedText = L"\u043F\u0440\u0438\u0432\u0435\u0442";
+    PageFields page;
+    page.needsConversion = 1;
+    page.userData = file;
+    RecordBytes record = PageRecord(page);
+    EXPECT_EQ(pageProc_(record.Data()), 1);
+    EXPECT_EQ(End(file), 1);
+}
+
+// The first allocation of the start call fails, as when memory runs out: the call is refused,
+// and the pass is cancelled with the host's userData left as it was.
+void* (*realMalloc)(size_t) = nullptr;
+bool failNextAllocation = false;
+
+void* FailingOnceAllocation(size_t size)
+{
+    if (failNextAllocation) {
+        failNextAllocation = false;
+        return nullptr;
+    }
+    return realMalloc(size);
+}
+
+TEST_F(TreePassTest, StartThatRunsOutOfMemoryCancelsThePass)
+{
+    LoadModule();
+    realMalloc = reinterpret_cast<void* (*)(size_t)>(
+        ReplaceImport(Plugin().Handle(), "msvcrt.dll", "malloc",
+                      reinterpret_cast<void*>(&FailingOnceAllocation)));
+    ASSERT_NE(realMalloc, nullptr);
+    RecordBytes pass = TreePassRecord(true, nullptr);
+    pass.PutWord(kPassUserDataOffset, 0x12345678u);
+    pass.PutWord(kPassProceedOffset, 1u);
+    failNextAllocation = true;
+    int result = initTreePass_(pass.Data());
+    bool allocated = !failNextAllocation;
+    ReplaceImport(Plugin().Handle(), "msvcrt.dll", "malloc", reinterpret_cast<void*>(realMalloc));
+    EXPECT_TRUE(allocated);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pass.Word(kPassProceedOffset), 0u);
+    EXPECT_EQ(pass.Word(kPassUserDataOffset), 0x12345678u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "framework/CComboBox.h"
@@ -11,6 +12,24 @@
 #include "framework/ModuleState.h"
 #include "res/resource.h"
 #include "settings/ExportSettings.h"
+
+namespace {
+
+// A drive ("C:") or a share ("\\server\share"), as the folder of a path is left once its
+// trailing separator is dropped: a file search never finds such a folder itself.
+bool IsRootFolder(std::string_view folder)
+{
+    if (folder.size() == 2 && folder[1] == ':')
+        return true;
+    if (folder.substr(0, 2) != "\\\\")
+        return false;
+    size_t separator = folder.find('\\', 2);
+    return separator != std::string_view::npos && separator > 2 &&
+           separator + 1 < folder.size() &&
+           folder.find('\\', separator + 1) == std::string_view::npos;
+}
+
+}  // namespace
 
 ExportOptionsDialog::ExportOptionsDialog(CString& path, HWND parent)
     : CDialog(IDD_EXPORT_OPTIONS, parent), path(path)
@@ -150,6 +169,13 @@ bool ParentFolderExists(const char* path)
     folder = folder.Left(folder.GetLength() - 1);
     if (folder.IsEmpty())
         return false;
+    if (IsRootFolder(folder.View())) {
+        CString root = folder;
+        root += '\\';
+        DWORD attributes = GetFileAttributesA(root);
+        return attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(folder, &found);
     if (search == INVALID_HANDLE_VALUE)

@@ -34,6 +34,6 @@ private:
 
 // True when the path names an existing file; a directory does not count.
 bool FileExists(const char* path);
-// True when the folder part of the path names an existing directory. A bare file name has no
-// folder part, so the test fails for it.
+// True when the folder part of the path names an existing directory, a drive's or a share's
+// root included. A bare file name has no folder part, so the test fails for it.
 bool ParentFolderExists(const char* path);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "AnsiText.h"
 
 namespace {
@@ -109,14 +111,37 @@ HWND WaitForMessageBox(DWORD timeoutMs)
     });
 }
 
-void CloseLeftoverWindows()
+UserActions::UserActions(std::function<void()> actions)
+    : thread_([this, actions] {
+          actions();
+          CloseWhatIsLeft();
+      })
 {
-    for (int round = 0; round < 50; ++round) {
+}
+
+void UserActions::Join()
+{
+    callReturned_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void UserActions::CloseWhatIsLeft()
+{
+    // Bounded, so that a call that never returns still ends at CTest's limit with this
+    // thread's failures on record.
+    constexpr DWORD kWatchMs = 60000;
+    DWORD start = GetTickCount();
+    while (!callReturned_ && GetTickCount() - start < kWatchMs) {
         // A dialog under a modal window of its own is disabled: the newest one is enabled.
         HWND window = WaitForWindow("#32770", nullptr, 0,
                                     [](HWND candidate) { return IsWindowEnabled(candidate); });
-        if (window == nullptr)
-            return;
+        if (window == nullptr) {
+            Sleep(kPollMs);
+            continue;
+        }
+        ADD_FAILURE() << "a window nobody expected was left open: \"" << WindowText(window)
+                      << "\": \"" << ItemText(window, kMessageBoxTextId) << "\"";
         int button = GetDlgItem(window, IDCANCEL) != nullptr ? IDCANCEL
                      : GetDlgItem(window, IDNO) != nullptr   ? IDNO
                                                              : IDOK;
@@ -140,4 +165,61 @@ void TypeText(HWND dialog, int id, const char* utf8)
 {
     SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(WideFromUtf8(utf8).c_str()));
+}
+
+namespace {
+
+HWND FocusOfThreadOf(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+}  // namespace
+
+int FocusedControl(HWND dialog)
+{
+    HWND control = FocusOfThreadOf(dialog);
+    while (control != nullptr && GetParent(control) != dialog)
+        control = GetParent(control);
+    return control != nullptr ? GetDlgCtrlID(control) : 0;
+}
+
+void PressKey(HWND dialog, UINT virtualKey)
+{
+    HWND target = FocusOfThreadOf(dialog);
+    LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(target, WM_KEYDOWN, virtualKey, scan | 1);
+    PostMessageW(target, WM_KEYUP, virtualKey, scan | 1 | (1u << 30) | (1u << 31));
+}
+
+void TypeKeys(HWND dialog, const std::wstring& characters)
+{
+    HWND target = FocusOfThreadOf(dialog);
+    for (wchar_t c : characters)
+        PostMessageW(target, WM_CHAR, c, 1);
+}
+
+void ClickWithMouse(HWND dialog, int id)
+{
+    HWND control = GetDlgItem(dialog, id);
+    RECT area;
+    GetClientRect(control, &area);
+    LPARAM middle = MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    PostMessageW(control, WM_LBUTTONUP, 0, middle);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        Sleep(kPollMs);
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,9 +20,6 @@ HWND WaitForWindowOf(DWORD processId, const char* className, const char* caption
                      DWORD timeoutMs = kWindowWaitMs);
 // A message box of the plug-in (caption "Kerrow").
 HWND WaitForMessageBox(DWORD timeoutMs = kWindowWaitMs);
-// Ends whatever dialog or message box of this process is still shown, newest first, so that
-// a test whose person stopped half-way fails instead of hanging in a modal loop.
-void CloseLeftoverWindows();
 // True once the window is gone or hidden, false if it is still shown after the bound.
 bool WaitUntilClosed(HWND window, DWORD timeoutMs = kWindowWaitMs);
 
@@ -38,26 +36,36 @@ bool IsChecked(HWND dialog, int id);
 // Sets a control's text as typing it would leave it.
 void TypeText(HWND dialog, int id, const char* utf8);
 
+// Keystrokes and clicks, posted to the dialog's thread as the keyboard and the mouse would
+// deliver them, so that the dialog manager and the controls handle them as their own.
+// The control of the dialog that has the keyboard focus (a combo box for its edit field), or
+// 0 when none has.
+int FocusedControl(HWND dialog);
+// Presses and releases a key on the control that has the focus.
+void PressKey(HWND dialog, UINT virtualKey);
+// Types the characters one by one into the control that has the focus.
+void TypeKeys(HWND dialog, const std::wstring& characters);
+// Clicks the middle of a control with the left mouse button.
+void ClickWithMouse(HWND dialog, int id);
+// Waits, within the bound, until the condition holds; returns whether it did.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 2000);
+
 // Runs a person's part of a test on a thread of its own while the test thread sits in a modal
-// loop; joined on destruction. Windows the person left open are closed at the end.
+// loop; joined on destruction, which the test thread reaches once its call has returned.
+// After the person's part, a watchdog closes any dialog or message box still shown or shown
+// later until then, and fails the test with its text: a window the person did not expect
+// makes the test fail within seconds instead of hanging in a modal loop.
 class UserActions {
 public:
-    explicit UserActions(std::function<void()> actions)
-        : thread_([actions] {
-              actions();
-              CloseLeftoverWindows();
-          })
-    {
-    }
+    explicit UserActions(std::function<void()> actions);
     ~UserActions() { Join(); }
     UserActions(const UserActions&) = delete;
     UserActions& operator=(const UserActions&) = delete;
-    void Join()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
+    void Join();
 
 private:
+    void CloseWhatIsLeft();
+
+    std::atomic<bool> callReturned_{false};
     std::thread thread_;
 };

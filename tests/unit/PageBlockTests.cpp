@@ -6,8 +6,8 @@
 
 #include "export/PageBlock.h"
 
-// Counts the allocations made while a block is built, to show that a page's block costs one
-// allocation of its final size however large the page is.
+// Counts the allocations made while a block is built, to show that a page's block copies
+// nothing of the page however large it is.
 namespace {
 bool countAllocations = false;
 size_t allocations = 0;
@@ -44,7 +44,39 @@ TEST(PageBlockTest, StarLinesAreBuiltOnceWithTheirLengths)
     EXPECT_EQ(&StarLine70(), &StarLine70());
 }
 
-TEST(PageBlockTest, LargeBodyIsBuiltWithOneAllocationOfTheFinalSize)
+std::string Joined(const PageBlock& block)
+{
+    std::string text;
+    for (const BlockPiece& piece : block)
+        text += piece.text;
+    return text;
+}
+
+// The page's own texts, which the writer treats as text with line ends of its own.
+std::string FromPage(const PageBlock& block)
+{
+    std::string text;
+    for (const BlockPiece& piece : block) {
+        if (piece.fromPage)
+            text += std::string(piece.text) + "|";
+    }
+    return text;
+}
+
+TEST(PageBlockTest, PiecesMarkWhichTextsComeFromThePage)
+{
+    const std::string stars70(70, '*'), stars20(20, '*');
+    PageBlock withPath(" T ", "D\\T", " body ", true);
+    EXPECT_EQ(Joined(withPath),
+              stars70 + "\nT\n" + stars20 + "\nD\\T\n" + stars20 + "\nbody\n\n");
+    EXPECT_EQ(FromPage(withPath), "T|D\\T|body|");
+
+    PageBlock withoutPath(" T ", "D\\T", " body ", false);
+    EXPECT_EQ(Joined(withoutPath), stars70 + "\n T \n" + stars20 + "\nbody\n\n");
+    EXPECT_EQ(FromPage(withoutPath), " T |body|");
+}
+
+TEST(PageBlockTest, LargeBodyIsNeitherCopiedNorAllocated)
 {
     StarLine70();
     StarLine20();
@@ -52,12 +84,17 @@ TEST(PageBlockTest, LargeBodyIsBuiltWithOneAllocationOfTheFinalSize)
     allocations = 0;
     allocatedBytes = 0;
     countAllocations = true;
-    CString block = BuildPageBlock(" title ", "Doc\\title", body, true);
+    PageBlock block(" title ", "Doc\\title", body, true);
     countAllocations = false;
-    size_t expectedLength = 70 + 1 + 5 + 1 + 20 + 1 + 9 + 1 + 20 + 1 + 32 * 1024 * 1024 + 2;
-    EXPECT_EQ(static_cast<size_t>(block.GetLength()), expectedLength);
-    EXPECT_EQ(allocations, 1u);
-    EXPECT_EQ(allocatedBytes, expectedLength + 1);
+    EXPECT_EQ(allocations, 0u);
+    const BlockPiece* bodyPiece = nullptr;
+    for (const BlockPiece& piece : block) {
+        if (piece.text.size() > 1024)
+            bodyPiece = &piece;
+    }
+    ASSERT_NE(bodyPiece, nullptr);
+    EXPECT_EQ(bodyPiece->text.data(), body.data() + 2);
+    EXPECT_EQ(bodyPiece->text.size(), 32u * 1024 * 1024);
 }
 
 }  // namespace

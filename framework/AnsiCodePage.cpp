@@ -1,0 +1,62 @@
+#include "AnsiCodePage.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cwchar>
+
+namespace {
+
+bool IsHighSurrogate(wchar_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(wchar_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// One code point of one or two UTF-16 units, through the code page and back.
+bool SurvivesRoundTrip(const wchar_t* units, int count)
+{
+    char bytes[8];
+    int length = WideCharToMultiByte(CP_ACP, 0, units, count, bytes, sizeof(bytes), nullptr,
+                                     nullptr);
+    if (length <= 0)
+        return false;
+    wchar_t back[4];
+    return MultiByteToWideChar(CP_ACP, 0, bytes, length, back, 4) == count &&
+           std::wmemcmp(back, units, static_cast<size_t>(count)) == 0;
+}
+
+// The answer for each character of the basic plane, found on its first use: a page of text
+// repeats few distinct characters, and the code page cannot change while the process runs.
+enum : uint8_t { kUnknown, kHeld, kLost };
+uint8_t basicPlane[0x10000];
+
+bool SurvivesBasic(wchar_t unit)
+{
+    uint8_t& known = basicPlane[unit];
+    if (known == kUnknown)
+        known = SurvivesRoundTrip(&unit, 1) ? kHeld : kLost;
+    return known == kHeld;
+}
+
+}  // namespace
+
+size_t CountCharactersAnsiCannotHold(const wchar_t* text)
+{
+    if (text == nullptr)
+        return 0;
+    size_t lost = 0;
+    for (const wchar_t* unit = text; *unit != L'\0'; ++unit) {
+        if (IsHighSurrogate(unit[0]) && IsLowSurrogate(unit[1])) {
+            lost += SurvivesRoundTrip(unit, 2) ? 0 : 1;
+            ++unit;
+        } else if (!SurvivesBasic(*unit)) {
+            ++lost;
+        }
+    }
+    return lost;
+}

@@ -1,0 +1,278 @@
+// The options dialog as a window among the host's: its owner, where it sits, the keyboard,
+// and what a person types into its file field.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/AnsiText.h"
+#include "support/PassTest.h"
+#include "support/Registry.h"
+#include "support/TempFiles.h"
+#include "support/TreePassRecord.h"
+#include "support/WindowAutomation.h"
+
+namespace {
+
+// A visible, active top-level window of the test thread, as the host's main window is when
+// the user picks the menu command.
+class HostWindow {
+public:
+    explicit HostWindow(const RECT& placement)
+    {
+        static const ATOM windowClass = [] {
+            WNDCLASSA description = {};
+            description.lpfnWndProc = DefWindowProcA;
+            description.hInstance = GetModuleHandleA(nullptr);
+            description.lpszClassName = "KerrowTestHost";
+            return RegisterClassA(&description);
+        }();
+        window_ = CreateWindowExA(0, MAKEINTATOM(windowClass), "Host",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, placement.left,
+                                  placement.top, placement.right - placement.left,
+                                  placement.bottom - placement.top, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        SetActiveWindow(window_);
+    }
+    ~HostWindow() { DestroyWindow(window_); }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+
+private:
+    HWND window_;
+};
+
+RECT WorkArea()
+{
+    RECT area;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+class OptionsDialogWindowTest : public PassTest {
+protected:
+    RecordBytes Start(const std::function<void(HWND)>& person)
+    {
+        RecordBytes pass = TreePassRecord(true, nullptr);
+        EXPECT_EQ(StartPass(pass, person), 1);
+        return pass;
+    }
+
+    void EndIfOpen(RecordBytes& pass)
+    {
+        if (void* file = pass.Pointer(kPassUserDataOffset)) {
+            RecordBytes end = TreePassRecord(false, file);
+            EndPass(end);
+        }
+    }
+
+    TempFolder folder_;
+};
+
+// What the person saw of the dialog and the host while the dialog was open.
+struct SeenWhileOpen {
+    HWND owner = nullptr;
+    bool hostEnabled = true;
+    RECT dialog = {};
+    SeenMessage emptyPathMessage;
+};
+
+TEST_F(OptionsDialogWindowTest, DialogBelongsToTheActiveHostWindowAndDisablesIt)
+{
+    const RECT work = WorkArea();
+    const struct {
+        const char* label;
+        RECT host;
+        bool pressOk;
+        bool centredOverHost;
+    } cases[] = {
+        {"host in the middle, cancelled", {200, 150, 900, 650}, false, true},
+        {"host in the middle, OK", {200, 150, 900, 650}, true, true},
+        {"host at the right edge", {work.right - 150, 100, work.right + 450, 500}, false, false},
+        {"host at the top left, above the work area",
+         {work.left - 300, work.top - 200, work.left + 100, work.top + 100}, true, false},
+    };
+    LoadModule();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HostWindow host(c.host);
+        ASSERT_EQ(GetActiveWindow(), host.Handle());
+        std::string target = folder_.File((std::string(c.label) + ".txt").c_str());
+        SeenWhileOpen seen;
+        RecordBytes pass = Start([&](HWND dialog) {
+            ASSERT_NE(dialog, nullptr);
+            seen.owner = GetWindow(dialog, GW_OWNER);
+            seen.hostEnabled = IsWindowEnabled(host.Handle()) != FALSE;
+            GetWindowRect(dialog, &seen.dialog);
+            // A message box raised from the dialog belongs to the dialog, not to the host.
+            seen.emptyPathMessage = PressOkAndAnswer(dialog, IDOK);
+            if (c.pressOk) {
+                TypeText(dialog, kFileCombo, target.c_str());
+                PressButton(dialog, IDOK);
+            } else {
+                PressButton(dialog, IDCANCEL);
+            }
+            WaitUntilClosed(dialog);
+        });
+        EXPECT_EQ(seen.owner, host.Handle());
+        EXPECT_FALSE(seen.hostEnabled);
+        EXPECT_TRUE(IsWindowEnabled(host.Handle()));
+        EXPECT_TRUE(seen.emptyPathMessage.ownedByDialog);
+        EXPECT_EQ(pass.Pointer(kPassUserDataOffset) != nullptr, c.pressOk);
+
+        const RECT& d = seen.dialog;
+        EXPECT_GE(d.left, work.left);
+        EXPECT_GE(d.top, work.top);
+        EXPECT_LE(d.right, work.right);
+        EXPECT_LE(d.bottom, work.bottom);
+        if (c.centredOverHost) {
+            EXPECT_NEAR(d.left + d.right, c.host.left + c.host.right, 2);
+            EXPECT_NEAR(d.top + d.bottom, c.host.top + c.host.bottom, 2);
+        }
+        EndIfOpen(pass);
+    }
+}
+
+TEST_F(OptionsDialogWindowTest, WithoutAnActiveWindowTheDialogHasNoOwner)
+{
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    LoadModule();
+    HWND owner = reinterpret_cast<HWND>(1);
+    Start([&](HWND dialog) {
+        ASSERT_NE(dialog, nullptr);
+        owner = GetWindow(dialog, GW_OWNER);
+        PressButton(dialog, IDCANCEL);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_EQ(owner, nullptr);
+}
+
+// One walk through the dialog with the keyboard alone, as a person would make it.
+TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
+{
+    enum Action { kKey, kMouseClick, kTypePath };
+    const struct {
+        const char* label;
+        Action action;
+        UINT keyOrControl;
+        int focusAfter;
+        int checkedControl;  // 0: no check state to look at
+        bool checked;
+    } steps[] = {
+        {"starts in the file field", kKey, 0, kFileCombo, 0, false},
+        {"types the path", kTypePath, 0, kFileCombo, 0, false},
+        {"Tab to browse", kKey, VK_TAB, kBrowse, 0, false},
+        // The dialog manager enters a radio group at its checked button.
+        {"Tab into the group at convert", kKey, VK_TAB, kRtfConvert, kRtfConvert, true},
+        {"Up moves to skip", kKey, VK_UP, kRtfSkip, kRtfSkip, true},
+        {"and clears convert", kKey, 0, kRtfSkip, kRtfConvert, false},
+        {"Down moves back to convert", kKey, VK_DOWN, kRtfConvert, kRtfConvert, true},
+        {"Up to skip again", kKey, VK_UP, kRtfSkip, kRtfSkip, true},
+        {"Tab leaves the group for web pages", kKey, VK_TAB, kIncludeHtml, kIncludeHtml, true},
+        {"Space clears web pages", kKey, VK_SPACE, kIncludeHtml, kIncludeHtml, false},
+        {"Space checks it again", kKey, VK_SPACE, kIncludeHtml, kIncludeHtml, true},
+        {"Space clears it for good", kKey, VK_SPACE, kIncludeHtml, kIncludeHtml, false},
+        {"Tab to full path", kKey, VK_TAB, kIncludeFullPath, 0, false},
+        {"Tab to OK", kKey, VK_TAB, IDOK, 0, false},
+        {"Tab to cancel", kKey, VK_TAB, IDCANCEL, 0, false},
+        {"Tab to confirmation", kKey, VK_TAB, kConfirmPages, 0, false},
+        {"Tab to show the file", kKey, VK_TAB, kDisplayResult, 0, false},
+        {"Tab wraps to the file field", kKey, VK_TAB, kFileCombo, 0, false},
+        {"a click on convert", kMouseClick, kRtfConvert, kRtfConvert, kRtfConvert, true},
+        {"Up to skip", kKey, VK_UP, kRtfSkip, kRtfSkip, true},
+        {"Tab on to web pages", kKey, VK_TAB, kIncludeHtml, kIncludeHtml, false},
+        {"Tab on to full path", kKey, VK_TAB, kIncludeFullPath, 0, false},
+        {"Tab on to OK", kKey, VK_TAB, IDOK, 0, false},
+        {"Tab on to cancel", kKey, VK_TAB, IDCANCEL, 0, false},
+        {"Tab on to confirmation", kKey, VK_TAB, kConfirmPages, 0, false},
+        {"Tab on to show the file", kKey, VK_TAB, kDisplayResult, 0, false},
+        {"Tab back to the file field", kKey, VK_TAB, kFileCombo, 0, false},
+    };
+    LoadModule();
+    std::string target = folder_.File("keyboard.txt");
+    std::vector<std::string> failures;
+    RecordBytes pass = Start([&](HWND dialog) {
+        ASSERT_NE(dialog, nullptr);
+        for (const auto& step : steps) {
+            if (step.action == kKey && step.keyOrControl != 0)
+                PressKey(dialog, step.keyOrControl);
+            else if (step.action == kMouseClick)
+                ClickWithMouse(dialog, static_cast<int>(step.keyOrControl));
+            else if (step.action == kTypePath)
+                TypeKeys(dialog, WideFromUtf8(target.c_str()));
+            bool settled = WaitUntil([&] {
+                return FocusedControl(dialog) == step.focusAfter &&
+                       (step.checkedControl == 0 ||
+                        IsChecked(dialog, step.checkedControl) == step.checked) &&
+                       (step.action != kTypePath || ItemText(dialog, kFileCombo) == target);
+            });
+            if (!settled)
+                failures.push_back(std::string(step.label) + ": focus on " +
+                                   std::to_string(FocusedControl(dialog)));
+        }
+        // Back in the file field, Enter presses OK.
+        PressKey(dialog, VK_RETURN);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_EQ(failures, std::vector<std::string>());
+    EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
+    EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 0u);
+    EXPECT_EQ(ReadStored("RTFAction").AsDword(), 0u);
+    EndIfOpen(pass);
+
+    // Esc cancels.
+    bool closed = false;
+    RecordBytes cancelled = Start([&](HWND dialog) {
+        ASSERT_NE(dialog, nullptr);
+        PressKey(dialog, VK_ESCAPE);
+        closed = WaitUntilClosed(dialog);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(cancelled.Word(kPassProceedOffset), 0u);
+}
+
+// Typing stops at nothing: the field scrolls, and the whole path is used and remembered.
+TEST_F(OptionsDialogWindowTest, TypedPathLongerThanTheFieldArrivesWhole)
+{
+    std::string target = folder_.Path() + "\\";
+    target += std::string(150 - target.size() - 4, 'w') + ".txt";
+    ASSERT_EQ(target.size(), 150u);
+    LoadModule();
+    std::string typed;
+    RecordBytes pass = Start([&](HWND dialog) {
+        ASSERT_NE(dialog, nullptr);
+        TypeKeys(dialog, WideFromUtf8(target.c_str()));
+        WaitUntil([&] { return ItemText(dialog, kFileCombo).size() >= target.size(); });
+        typed = ItemText(dialog, kFileCombo);
+        PressKey(dialog, VK_RETURN);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_EQ(typed, target);
+    EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
+    EXPECT_EQ(ReadStored("Files0").AsText(), target);
+    EndIfOpen(pass);
+    EXPECT_TRUE(FileExists(target));
+}
+
+// A file directly in a drive's root, as the Save-As dialog may well give, is accepted.
+TEST_F(OptionsDialogWindowTest, FileInADrivesRootIsAccepted)
+{
+    std::string target = "C:\\kerrow-root-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    LoadModule();
+    bool closed = false;
+    RecordBytes pass = Start([&](HWND dialog) {
+        ASSERT_NE(dialog, nullptr);
+        TypeText(dialog, kFileCombo, target.c_str());
+        PressButton(dialog, IDOK);
+        closed = WaitUntilClosed(dialog);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
+    EndIfOpen(pass);
+    EXPECT_TRUE(FileExists(target));
+    DeleteFileA(target.c_str());
+}
+
+}  // namespace

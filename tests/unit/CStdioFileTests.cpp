@@ -1,0 +1,185 @@
+// The output file class against the C runtime's own text-mode stream, byte for byte, and its
+// hold on the file while it is open.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/CStdioFile.h"
+#include "support/TempFiles.h"
+
+namespace {
+
+constexpr UINT kTextOutput = CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText;
+constexpr size_t kBuffer = CStdioFile::kBufferSize;
+
+std::string Repeat(char c, size_t count)
+{
+    return std::string(count, c);
+}
+
+std::string EveryHighByte()
+{
+    std::string bytes;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        bytes += static_cast<char>(c);
+    return bytes;
+}
+
+struct WriteCase {
+    const char* label;
+    std::vector<std::string> writes;  // one WriteString call each
+};
+
+// What a C-runtime text-mode stream writes for the same calls.
+std::string WrittenByTheRuntime(const std::string& path, const std::vector<std::string>& writes)
+{
+    FILE* stream = std::fopen(path.c_str(), "wt");
+    for (const std::string& text : writes)
+        std::fputs(text.c_str(), stream);
+    std::fclose(stream);
+    return ReadFileBytes(path);
+}
+
+TEST(CStdioFileTest, TextModeWritesTheBytesOfTheRuntimesTextStream)
+{
+    const WriteCase cases[] = {
+        {"nothing", {}},
+        {"empty text", {""}},
+        {"only a line feed", {"\n"}},
+        {"CR LF", {"\r\n"}},
+        {"lone CR", {"a\rb\r"}},
+        {"line feed at the buffer's last byte", {Repeat('a', kBuffer - 1) + "\nb"}},
+        {"line feed at the next buffer's first byte", {Repeat('a', kBuffer) + "\nb"}},
+        {"CR LF split over two buffers", {Repeat('a', kBuffer - 2) + "\n\n"}},
+        {"larger than the buffer", {Repeat('x', 3 * kBuffer + 7) + "\n" + Repeat('\n', kBuffer)}},
+        {"bytes 0x80 to 0xFF", {EveryHighByte() + "\n" + EveryHighByte()}},
+        {"many small writes", std::vector<std::string>(20000, "ab\ncd")},
+        {"a write ending at the buffer's end", {Repeat('q', kBuffer - 1), "\n", "tail"}},
+    };
+    TempFolder folder;
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string ours = folder.File("ours.txt");
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(ours.c_str(), kTextOutput));
+        for (const std::string& text : c.writes)
+            EXPECT_TRUE(file.WriteString(text.c_str()));
+        EXPECT_TRUE(file.Close());
+        std::string expected = WrittenByTheRuntime(folder.File("runtime.txt"), c.writes);
+        std::string written = ReadFileBytes(ours);
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected);
+    }
+}
+
+TEST(CStdioFileTest, WriteTextKeepsACrLfPairAsOneLineEnd)
+{
+    const struct {
+        const char* label;
+        std::vector<std::string> writes;  // one WriteText call each
+        std::string onDisk;
+    } cases[] = {
+        {"CR LF", {"a\r\nb"}, "a\r\nb"},
+        {"lone LF", {"a\nb"}, "a\r\nb"},
+        {"lone CR", {"a\rb\r"}, "a\rb\r"},
+        {"CR before a CR LF", {"a\r\r\nb"}, "a\r\r\nb"},
+        {"CR LF at the start", {"\r\nb"}, "\r\nb"},
+        {"a pair split over two calls is no pair", {"a\r", "\nb"}, "a\r\r\nb"},
+        {"pair across the buffer's end", {Repeat('a', kBuffer - 1) + "\r\nb"},
+         Repeat('a', kBuffer - 1) + "\r\nb"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = folder.File("text.txt");
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), kTextOutput));
+        for (const std::string& text : c.writes)
+            EXPECT_TRUE(file.WriteText(text));
+        EXPECT_TRUE(file.Close());
+        EXPECT_TRUE(ReadFileBytes(path) == c.onDisk);
+    }
+}
+
+// Z:\dev\full is Linux's /dev/full: every write to the disk fails, as on a full disk.
+TEST(CStdioFileTest, EveryFailedWriteIsSeenByTheWriteAndTheClose)
+{
+    {
+        CStdioFile small;
+        ASSERT_TRUE(small.Open("Z:\\dev\\full", kTextOutput));
+        EXPECT_TRUE(small.WriteString("fits in the buffer\n"));
+        EXPECT_FALSE(small.HasError());
+        EXPECT_FALSE(small.Close());
+        EXPECT_TRUE(small.HasError());
+        EXPECT_TRUE(small.Close());  // nothing left to close
+    }
+    {
+        CStdioFile large;
+        ASSERT_TRUE(large.Open("Z:\\dev\\full", kTextOutput));
+        EXPECT_FALSE(large.WriteString(Repeat('x', kBuffer + 1).c_str()));
+        EXPECT_TRUE(large.HasError());
+        EXPECT_FALSE(large.WriteString("later"));
+        EXPECT_FALSE(large.Close());
+    }
+}
+
+TEST(CStdioFileTest, OpenFileIsSharedWithNobody)
+{
+    TempFolder folder;
+    std::string path = folder.File("held.txt");
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kTextOutput));
+    const DWORD accesses[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
+    const DWORD sharings[] = {0, FILE_SHARE_READ, FILE_SHARE_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+    for (DWORD access : accesses) {
+        for (DWORD sharing : sharings) {
+            SCOPED_TRACE("access " + std::to_string(access) + ", sharing " +
+                         std::to_string(sharing));
+            HANDLE second = CreateFileA(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, 0,
+                                        nullptr);
+            EXPECT_EQ(second, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            if (second != INVALID_HANDLE_VALUE)
+                CloseHandle(second);
+        }
+    }
+    EXPECT_TRUE(file.Close());
+}
+
+TEST(CStdioFileTest, FileHeldByAnotherProgramIsRefusedAndLeftAsItWas)
+{
+    TempFolder folder;
+    std::string path = folder.File("theirs.txt");
+    const DWORD sharings[] = {0, FILE_SHARE_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+    for (DWORD sharing : sharings) {
+        SCOPED_TRACE("held with sharing " + std::to_string(sharing));
+        WriteFileBytes(path, "their data");
+        HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        CStdioFile file;
+        EXPECT_FALSE(file.Open(path.c_str(), kTextOutput));
+        EXPECT_FALSE(file.WriteString("ours"));
+        CloseHandle(held);
+        EXPECT_EQ(ReadFileBytes(path), "their data");
+    }
+}
+
+TEST(CStdioFileTest, CreateCutsAnExistingFileAndReportsItsFullPath)
+{
+    TempFolder folder;
+    std::string path = folder.File("old.txt");
+    WriteFileBytes(path, "an older and longer content");
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kTextOutput));
+    EXPECT_EQ(std::string(file.GetFilePath()), path);
+    EXPECT_TRUE(file.WriteString("new"));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+}  // namespace
