@@ -140,6 +140,12 @@ double WriteStraight(const std::vector<std::string>& blocks, const std::string& 
     return Now() - start;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void Throughput(size_t count, size_t bodySize)
 {
     ClearSettings();
@@ -150,21 +156,24 @@ void Throughput(size_t count, size_t bodySize)
         blocks.push_back(BlockOf(page));
     std::string pluginFile = TempPath("kerrow-bench-plugin.txt");
     std::string straightFile = TempPath("kerrow-bench-straight.txt");
-    // One run into files shows that both write the same bytes. The timed runs write to the
-    // null device, so that the disk's ups and downs stay out of the figures; the runs of the
-    // two alternate, so that both meet the same state of the machine.
+    // One run into files shows that both write the same bytes. The timed runs of the two
+    // alternate, so that both meet the same state of the machine; the median of seven is the
+    // figure. Real files are what users have; the null device keeps the disk out.
     ExportThroughPlugin(plugin, pages, pluginFile);
     WriteStraight(blocks, straightFile);
     bool same = ReadFileBytes(pluginFile) == ReadFileBytes(straightFile);
-    double exported = 1e9, straight = 1e9;
-    for (int run = 0; run < 7; ++run) {
-        exported = std::min(exported, ExportThroughPlugin(plugin, pages, "NUL"));
-        straight = std::min(straight, WriteStraight(blocks, "NUL"));
+    for (bool realFile : {true, false}) {
+        std::vector<double> exported, straight;
+        for (int run = 0; run < 7; ++run) {
+            exported.push_back(ExportThroughPlugin(plugin, pages, realFile ? pluginFile : "NUL"));
+            straight.push_back(WriteStraight(blocks, realFile ? straightFile : "NUL"));
+        }
+        char what[96];
+        std::snprintf(what, sizeof(what), "export %zu pages of %zu KB to %s (s)%s", count,
+                      bodySize / 1024, realFile ? "a file" : "NUL",
+                      same ? "" : " [OUTPUT DIFFERS]");
+        Report(what, Median(exported), "s", Median(straight), 0.70);
     }
-    char what[96];
-    std::snprintf(what, sizeof(what), "export %zu pages of %zu KB (s)%s", count, bodySize / 1024,
-                  same ? "" : " [OUTPUT DIFFERS]");
-    Report(what, exported, "s", straight, 1.15);
     DeleteFileA(pluginFile.c_str());
     DeleteFileA(straightFile.c_str());
 }
@@ -237,16 +246,16 @@ struct HeapWatch {
 size_t HeapWatch::live = 0;
 size_t HeapWatch::peak = 0;
 
-// One page of `size` bytes: its time, and the most memory the plug-in held for it.
+// One page of `size` bytes written to the null device: its time, and the most memory the
+// plug-in held for it. (Into a real file, the system's write-back of that many dirty pages,
+// not the plug-in, makes the larger page cost more than its share.)
 double LargePage(const Plugin& plugin, size_t size, size_t& peakMemory)
 {
     std::vector<SyntheticPage> pages = MakePages(1, size);
-    std::string path = TempPath("kerrow-bench-large.txt");
     HeapWatch::peak = HeapWatch::live;
     size_t before = HeapWatch::live;
-    double seconds = ExportThroughPlugin(plugin, pages, path);
+    double seconds = ExportThroughPlugin(plugin, pages, "NUL");
     peakMemory = HeapWatch::peak - before;
-    DeleteFileA(path.c_str());
     return seconds;
 }
 
@@ -256,12 +265,20 @@ void LargePages()
     Plugin plugin;
     HeapWatch::Install(plugin.module);
     const size_t mb = 1024 * 1024;
-    size_t extra128 = 0, extra64 = 0;
-    double time64 = LargePage(plugin, 64 * mb, extra64);
-    double time128 = LargePage(plugin, 128 * mb, extra128);
+    // Alternating runs, the median of five each: one run of a large file is at the disk's mercy.
+    size_t extra64 = 0, extra128 = 0;
+    std::vector<double> times64, times128;
+    for (int run = 0; run < 5; ++run) {
+        size_t peak64 = 0, peak128 = 0;
+        times64.push_back(LargePage(plugin, 64 * mb, peak64));
+        times128.push_back(LargePage(plugin, 128 * mb, peak128));
+        extra64 = std::max(extra64, peak64);
+        extra128 = std::max(extra128, peak128);
+    }
+    double time64 = Median(times64);
     Report("64 MB page: plug-in's peak memory (MB) / body size", static_cast<double>(extra64) / mb,
-           "MB", 64.0, 3.0);
-    Report("128 MB page time against the 64 MB page time (s)", time128, "s", time64, 2.3);
+           "MB", 64.0, 1.1);
+    Report("128 MB page time against the 64 MB page time (s)", Median(times128), "s", time64, 2.1);
     std::printf("%-52s %10.3f s\n", "64 MB page time", time64);
 }
 

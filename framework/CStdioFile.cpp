@@ -1,5 +1,6 @@
 #include "CStdioFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -72,19 +73,27 @@ bool CStdioFile::Write(std::string_view text, bool crLfIsOneLineEnd)
         Put(text.data(), text.size());
         return !failed_;
     }
-    const char* next = text.data();
-    const char* end = next + text.size();
+    const char* const first = text.data();
+    const char* next = first;
+    const char* const end = first + text.size();
     while (next < end && !failed_) {
-        auto lineEnd = static_cast<const char*>(std::memchr(next, '\n', end - next));
-        if (lineEnd == nullptr) {
-            Put(next, end - next);
-            break;
+        // Half the room left holds any stretch of input, even one of line feeds only, so the
+        // copy below needs no check of its own.
+        size_t room = kBufferSize - buffered_;
+        if (room < 2) {
+            WriteBuffer();
+            continue;
         }
-        Put(next, lineEnd - next);
-        // The CR of a CR LF pair went out with the line already.
-        bool crWritten = crLfIsOneLineEnd && lineEnd > text.data() && lineEnd[-1] == '\r';
-        Put(crWritten ? "\n" : "\r\n", crWritten ? 1 : 2);
-        next = lineEnd + 1;
+        size_t taken = std::min(static_cast<size_t>(end - next), room / 2);
+        char* out = buffer_.get() + buffered_;
+        for (const char* stop = next + taken; next < stop; ++next) {
+            char c = *next;
+            // The CR of a CR LF pair has gone out already.
+            if (c == '\n' && !(crLfIsOneLineEnd && next > first && next[-1] == '\r'))
+                *out++ = '\r';
+            *out++ = c;
+        }
+        buffered_ = static_cast<size_t>(out - buffer_.get());
     }
     return !failed_;
 }
@@ -92,8 +101,7 @@ bool CStdioFile::Write(std::string_view text, bool crLfIsOneLineEnd)
 void CStdioFile::Put(const char* bytes, size_t count)
 {
     while (count > 0 && !failed_) {
-        size_t room = kBufferSize - buffered_;
-        size_t taken = count < room ? count : room;
+        size_t taken = std::min(count, kBufferSize - buffered_);
         std::memcpy(buffer_.get() + buffered_, bytes, taken);
         buffered_ += taken;
         bytes += taken;
