@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds Kerrow.dll, the stand-in host and the tests for 32-bit Windows.
+# Configures and builds Kerrow.dll, the stand-in host and the tests for 32-bit Windows, with
+# the compiler's warnings shown. In CI (CI=true) a warning fails the build.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KERROW_BUILD:-$root/build}"
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)" -- --no-print-directory >/dev/null || cmake --build "$build"
+  -DCMAKE_BUILD_TYPE=Release -DKERROW_WARNINGS_AS_ERRORS="$werror" "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)" -- --no-print-directory

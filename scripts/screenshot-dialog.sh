@@ -29,11 +29,25 @@ document_w=$(env LC_ALL=ru_RU.UTF-8 winepath -w "$root/sample/document" 2>/dev/n
 "$root/scripts/wine-run.sh" "$KERROW_BUILD/bin/kerrow-host.exe" export "$document_w" \
   >/dev/null 2>&1 </dev/null &
 host_pid=$!
-sleep 4
+# Waits, within a bound, until the dialog is on the screen, then lets it paint.
+shown=""
+for _ in $(seq 100); do
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Kerrow"'; then
+    shown=yes
+    break
+  fi
+  sleep 0.2
+done
+if [ -z "$shown" ]; then
+  echo "screenshot: the options dialog did not appear" >&2
+  kill "$host_pid" 2>/dev/null || true
+  exit 1
+fi
+sleep 0.5
 mkdir -p "$(dirname "$picture")"
 xwd -root -silent | convert xwd:- -trim +repage "png:$picture"
 reg delete "$key" /f || true
-# Ends the host and its dialog with the rest of this prefix's programs.
-wineserver -k >/dev/null 2>&1 || true
+# Ends the host the script started, and its dialog with it.
+kill "$host_pid" 2>/dev/null || true
 wait "$host_pid" 2>/dev/null || true
 echo "screenshot: $picture"

@@ -1,13 +1,10 @@
-# Sourced by the scripts that run Windows programs: starts an X display and a Wine prefix of
-# the build's own, and ends both by their own handles when the shell exits.
-#   KERROW_BUILD   build folder (default: build)
-
-kerrow_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-KERROW_BUILD="${KERROW_BUILD:-$kerrow_root/build}"
-export WINEPREFIX="${WINEPREFIX:-$KERROW_BUILD/wineprefix}"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES='mscoree=;mshtml='
+# Sourced by the scripts that run Windows programs: starts an X display and the prefix's Wine
+# server, and at the end stops only what it started itself. A Wine server that was already
+# running for the prefix (an interactive export of the same clone, say) is someone else's and
+# is left running.
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-env.sh"
 kerrow_xvfb_pid=""
+kerrow_own_wineserver=""
 
 kerrow_stop_session() {
   if [ -n "$kerrow_xvfb_pid" ]; then
@@ -15,7 +12,10 @@ kerrow_stop_session() {
     wait "$kerrow_xvfb_pid" 2>/dev/null || true
     kerrow_xvfb_pid=""
   fi
-  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$kerrow_own_wineserver" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    kerrow_own_wineserver=""
+  fi
 }
 
 # Starts Xvfb on a display number it picks itself and exports DISPLAY.
@@ -39,8 +39,15 @@ kerrow_start_display() {
 # outlives the programs, and a pipe it inherited would not close until it ends.
 kerrow_start_wine() {
   mkdir -p "$WINEPREFIX"
-  # A server of this prefix may still be running from an earlier run; then it is reused.
-  wineserver -p >/dev/null 2>&1 </dev/null || true
+  # wineserver exits with 2 when a server of this prefix is running already; that one is
+  # used, and left running at the end.
+  local status=0
+  wineserver -p >/dev/null 2>&1 </dev/null || status=$?
+  case "$status" in
+    0) kerrow_own_wineserver=yes ;;
+    2) echo "wine: using the Wine server already running for $WINEPREFIX" >&2 ;;
+    *) echo "wine: wineserver failed to start (exit $status)" >&2; return 1 ;;
+  esac
   # wineboot also starts Wine's own background programs here, with their output sent away: a
   # test's pipe that they inherited would keep the test runner waiting until the server ends.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -243,11 +243,122 @@ TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
                   Block("web", nullptr, Ansi(u8"Веб & страница")));
 }
 
+TEST_F(HostProgramTest, SummaryCountsThePagesHandedByKind)
+{
+    HostRun run = Export({"--full-path", "off", "--confirm", "on", "--decline", u8"b Папка"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("5 pages of " + document_ +
+                              " handed to the plug-in (2 text, 1 formatted, 1 web, 1 of other "
+                              "kinds); 1 declined; output " + output_),
+              std::string::npos)
+        << run.output;
+}
+
+// A page the host cannot read or convert is told with its path and left out; the rest of the
+// document is exported, and the exit code says that pages are missing.
+TEST_F(HostProgramTest, PagesThatCannotBeReadAreToldAndSkipped)
+{
+    Write("d broken.rtf", "not formatted text at all");
+    Write("e old.txt", Ansi(u8"Старый текст"));  // code page 1251, not UTF-8
+    std::wstring notes = WideFromUtf8((document_ + u8"\\a Заметки.txt").c_str());
+    HANDLE held = CreateFileW(notes.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    HostRun run = Export({"--full-path", "off"});
+    CloseHandle(held);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 5u) << run.output;
+    EXPECT_NE(run.output.find(u8"page a Заметки: cannot open the file (error 32); skipped"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("page d broken: cannot convert it to plain text; left out"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("page e old: not valid UTF-8: read in code page 1251"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("; 2 could not be read"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFileBytes(output_),
+              Block(Ansi(u8"b Папка"), nullptr, "") +
+                  Block("rich", nullptr, Ansi(u8"Жир\r\nplain")) +
+                  Block("web", nullptr, Ansi(u8"Веб & страница")) +
+                  Block("e old", nullptr, Ansi(u8"Старый текст")));
+}
+
+TEST_F(HostProgramTest, ExitCodesTellWhatHappened)
+{
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        DWORD exitCode;
+        const char* said;
+    } cases[] = {
+        {"help", {"--help"}, 0, "--decline PAGE"},
+        {"no arguments", {}, 1, "usage: kerrow-host"},
+        {"unknown option", {"info", "--bogus", "x"}, 1, "usage: kerrow-host"},
+        {"missing document", {"export", "C:\\no\\such\\document", "--answer", "C:\\x.txt"}, 4,
+         "cannot read the document folder"},
+        {"plug-in that does not load", {"info", "--plugin", "C:\\no\\such.dll"}, 2,
+         "cannot load the plug-in module"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HostRun run = RunHost(c.args, folder_.File("codes.log"));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    }
+}
+
 TEST(DocumentTreeTest, MissingFolderIsRefused)
 {
     std::vector<DocumentPage> pages;
-    EXPECT_FALSE(ReadDocument(L"C:\\no\\such\\document", pages));
+    EXPECT_FALSE(WalkDocument(L"C:\\no\\such\\document", pages));
     EXPECT_TRUE(pages.empty());
+}
+
+// A text page's content: UTF-8 in the ANSI code page, read piece by piece.
+TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrElseAs1251)
+{
+    const std::string piece(1024 * 1024, 'a');
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::string content;
+        const char* note;
+    } cases[] = {
+        {"UTF-8", u8"Привет", Ansi(u8"Привет"), ""},
+        {"byte order mark dropped", "\xEF\xBB\xBF" + std::string(u8"Ж"), Ansi(u8"Ж"), ""},
+        {"a character across two pieces", piece.substr(1) + u8"Ж" + "b",
+         piece.substr(1) + Ansi(u8"Ж") + "b", ""},
+        {"three bytes across two pieces", piece.substr(2) + u8"€", piece.substr(2) + Ansi(u8"€"),
+         ""},
+        {"code page 1251", Ansi(u8"Старый"), Ansi(u8"Старый"),
+         "not valid UTF-8: read in code page 1251"},
+        {"cut at the end", "abc\xD0", "abc\xD0", "not valid UTF-8: read in code page 1251"},
+        {"empty", "", "", ""},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = folder.File("page.txt");
+        WriteFileBytes(path, c.bytes);
+        DocumentPage page;
+        page.file = WideFromUtf8(path.c_str());
+        std::string content, note;
+        EXPECT_TRUE(ReadPageContent(page, content, note));
+        EXPECT_TRUE(content == c.content);
+        EXPECT_EQ(note, c.note);
+    }
+}
+
+TEST(DocumentTreeTest, FileThatIsGoneIsToldAndNotRead)
+{
+    DocumentPage page;
+    page.file = L"C:\\no\\such\\page.txt";
+    std::string content = "left", note;
+    EXPECT_FALSE(ReadPageContent(page, content, note));
+    EXPECT_EQ(note, "cannot open the file (error 3)");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -30,19 +29,6 @@ std::wstring TitleOf(const Entry& entry)
         return entry.name;
     size_t dot = entry.name.find_last_of(L'.');
     return dot == std::wstring::npos || dot == 0 ? entry.name : entry.name.substr(0, dot);
-}
-
-bool ReadBytes(const std::wstring& path, std::string& bytes)
-{
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr)
-        return false;
-    char buffer[65536];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.append(buffer, read);
-    std::fclose(file);
-    return true;
 }
 
 std::vector<Entry> SortedEntries(const std::wstring& folder)
@@ -75,25 +61,18 @@ void AddEntries(const std::wstring& folder, const std::string& parentPath,
         page.title = HostText::AnsiFromWide(TitleOf(entry));
         page.path = parentPath.empty() ? page.title : parentPath + "\\" + page.title;
         if (!entry.isFolder) {
+            page.file = full;
             std::wstring extension = Extension(entry.name);
-            std::string bytes;
-            ReadBytes(full, bytes);
             if (extension == L".txt") {
                 page.kind = 0;
-                if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-                    bytes.erase(0, 3);
-                page.content = HostText::AnsiFromWide(HostText::WideFromUtf8(bytes));
             } else if (extension == L".rtf") {
                 page.kind = 2;
                 page.needsConversion = true;
-                page.content = bytes;
             } else if (extension == L".html" || extension == L".htm") {
                 page.kind = 3;
                 page.needsConversion = true;
-                page.content = bytes;
             } else {
                 page.kind = 1;
-                page.content = bytes;
             }
         }
         pages.push_back(page);
@@ -102,13 +81,149 @@ void AddEntries(const std::wstring& folder, const std::string& parentPath,
     }
 }
 
+// Owns one open file of the document.
+class PageFile {
+public:
+    explicit PageFile(const std::wstring& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
+    {
+    }
+    ~PageFile()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Reads the next piece into `piece`; false on a failed read, true with an empty piece at
+    // the end of the file.
+    bool Read(std::string& piece)
+    {
+        piece.resize(kPieceSize);
+        DWORD read = 0;
+        if (!ReadFile(handle_, &piece[0], kPieceSize, &read, nullptr))
+            return false;
+        piece.resize(read);
+        return true;
+    }
+    bool Rewind() { return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == 0; }
+
+private:
+    static constexpr DWORD kPieceSize = 1024 * 1024;
+    HANDLE handle_;
+};
+
+std::string LastErrorText()
+{
+    return "error " + std::to_string(GetLastError());
+}
+
+// The length of the end of `bytes` that is a UTF-8 sequence cut off by the piece's end.
+size_t CutSequenceLength(const std::string& bytes)
+{
+    size_t length = 0;
+    for (size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
+        unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        length = needed > back ? back : 0;
+        break;
+    }
+    return length;
+}
+
+// Reads a text file piece by piece into the ANSI code page, so that a large page costs its
+// ANSI text and one piece, never a whole wide copy. False when the text is not UTF-8.
+bool ReadUtf8Text(PageFile& file, std::string& content, bool& readFailed)
+{
+    std::string piece, carried;
+    bool first = true;
+    for (;;) {
+        if (!file.Read(piece)) {
+            readFailed = true;
+            return true;
+        }
+        if (piece.empty())
+            return carried.empty();
+        piece.insert(0, carried);
+        if (first && piece.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            piece.erase(0, 3);
+        first = false;
+        size_t cut = CutSequenceLength(piece);
+        carried = piece.substr(piece.size() - cut);
+        piece.resize(piece.size() - cut);
+        std::wstring wide;
+        if (!HostText::WideFromUtf8Strict(piece, wide))
+            return false;
+        content += HostText::AnsiFromWide(wide);
+    }
+}
+
+bool ReadCodePageText(PageFile& file, unsigned codePage, std::string& content)
+{
+    std::string piece;
+    for (;;) {
+        if (!file.Read(piece))
+            return false;
+        if (piece.empty())
+            return true;
+        content += HostText::AnsiFromWide(HostText::WideFromCodePage(piece, codePage));
+    }
+}
+
+bool ReadBytes(PageFile& file, std::string& content)
+{
+    std::string piece;
+    for (;;) {
+        if (!file.Read(piece))
+            return false;
+        if (piece.empty())
+            return true;
+        content += piece;
+    }
+}
+
 }  // namespace
 
-bool ReadDocument(const std::wstring& folder, std::vector<DocumentPage>& pages)
+bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages)
 {
     DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     AddEntries(folder, std::string(), pages);
     return true;
+}
+
+bool ReadPageContent(const DocumentPage& page, std::string& content, std::string& note)
+{
+    content.clear();
+    note.clear();
+    if (page.file.empty())
+        return true;
+    PageFile file(page.file);
+    if (!file.IsOpen()) {
+        note = "cannot open the file (" + LastErrorText() + ")";
+        return false;
+    }
+    if (page.kind != 0) {
+        if (ReadBytes(file, content))
+            return true;
+        note = "cannot read the file (" + LastErrorText() + ")";
+        return false;
+    }
+    bool readFailed = false;
+    if (ReadUtf8Text(file, content, readFailed) && !readFailed)
+        return true;
+    if (!readFailed) {
+        content.clear();
+        note = "not valid UTF-8: read in code page 1251";
+        if (file.Rewind() && ReadCodePageText(file, 1251, content))
+            return true;
+    }
+    note = "cannot read the file (" + LastErrorText() + ")";
+    return false;
 }

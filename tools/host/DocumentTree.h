@@ -3,16 +3,23 @@
 #include <string>
 #include <vector>
 
-// One page of a document folder, as the host hands it to the plug-in.
+// One page of a document folder, as the host hands it to the plug-in. The tree is walked up
+// front with names and kinds only; a page's content is read when its turn comes.
 struct DocumentPage {
-    std::string title;    // ANSI: the entry's name without its extension
-    std::string path;     // ANSI: the titles from the top joined with '\'
-    std::string content;  // text pages: ANSI text; others: the file's bytes for conversion
-    int32_t kind = 0;     // 0 text, 2 formatted text (.rtf), 3 web page (.html, .htm), 1 other
+    std::string title;  // ANSI: the entry's name without its extension
+    std::string path;   // ANSI: the titles from the top joined with '\'
+    std::wstring file;  // the page's file; empty for a folder, a page without text
+    int32_t kind = 0;   // 0 text, 2 formatted text (.rtf), 3 web page (.html, .htm), 1 other
     bool needsConversion = false;
 };
 
 // The pages of a document folder, depth first: every entry is a page, sorted by name, and a
-// sub-folder is a page without text whose children are its entries. .txt files are read as
-// UTF-8 and handed over in the ANSI code page. False when the folder cannot be read.
-bool ReadDocument(const std::wstring& folder, std::vector<DocumentPage>& pages);
+// sub-folder is a page without text whose children are its entries. False when the folder
+// cannot be read.
+bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages);
+
+// The content the host hands over for a page: for a text page its UTF-8 text (a byte order
+// mark dropped) in the ANSI code page, for the others the file's bytes. A text page that is
+// not valid UTF-8 is read in code page 1251, and `note` says so. False, with the reason in
+// `note`, when the file cannot be read.
+bool ReadPageContent(const DocumentPage& page, std::string& content, std::string& note);

@@ -1,17 +1,11 @@
 // kerrow-host: a stand-in for the notebook application. It loads the plug-in, identifies it
-// and runs an export pass over a document folder.
-//
-//   kerrow-host info [--plugin DLL]
-//   kerrow-host export DOCUMENT [--plugin DLL] [--answer OUTPUT [options]]
-//
-// Without --answer the plug-in's dialog is shown to the user. With it the host answers the
-// dialog itself through the dialog's windows, and the page questions too:
-//   --rtf skip|convert  --html on|off  --full-path on|off  --confirm on|off  --show on|off
-//   --decline PAGE      answer No for this page path (may be repeated)
+// and runs an export pass over a document folder; see Usage() for its command line.
 #include <windows.h>
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,15 +17,46 @@
 
 namespace {
 
-enum ExitCode { kExported = 0, kUsage = 1, kPluginFailed = 2, kCancelled = 3, kNoDocument = 4 };
+enum ExitCode {
+    kExported = 0,
+    kUsage = 1,
+    kPluginFailed = 2,   // the plug-in failed, or told of a failure in a message
+    kCancelled = 3,      // the dialog was cancelled or refused the path
+    kNoDocument = 4,     // the document folder cannot be read
+    kPagesUnread = 5,    // the pass ran, but some pages could not be read or converted
+    kOutOfMemory = 6,
+};
+
+const char kUsageText[] =
+    "usage: kerrow-host info [--plugin DLL]\n"
+    "       kerrow-host export DOCUMENT [--plugin DLL] [--report-memory]\n"
+    "           [--answer OUTPUT [--rtf skip|convert] [--html on|off] [--full-path on|off]\n"
+    "            [--confirm on|off] [--show on|off] [--decline PAGE]...]\n"
+    "       kerrow-host --help\n"
+    "\n"
+    "  info              print what the plug-in reports when it is identified\n"
+    "  export DOCUMENT   run an export pass over a document folder: every entry is a page,\n"
+    "                    sorted by name; .txt text, .rtf formatted text, .html/.htm web pages\n"
+    "  --plugin DLL      the plug-in module (default: Kerrow.dll beside the host)\n"
+    "  --report-memory   print the host's peak working set at the end\n"
+    "  --answer OUTPUT   answer the plug-in's dialog without a person: type OUTPUT into its\n"
+    "                    file field, set the options below, press OK and confirm an\n"
+    "                    overwrite; page questions are answered Yes. Without it the dialog\n"
+    "                    is shown to the user.\n"
+    "  --rtf skip|convert  formatted-text pages (default convert)\n"
+    "  --html on|off       web pages (default on)\n"
+    "  --full-path on|off  the page's path in each block (default on)\n"
+    "  --confirm on|off    ask before each page (default off)\n"
+    "  --show on|off       open the file when done (default off)\n"
+    "  --decline PAGE      answer No for the page with this path (may be repeated)\n"
+    "\n"
+    "Dialogs need an X display (scripts/wine-run.sh runs the host; the scripts start Xvfb).\n"
+    "Exit codes: 0 exported, 1 usage, 2 the plug-in failed or told of a failure, 3 cancelled,\n"
+    "4 no document folder, 5 some pages could not be read, 6 out of memory.\n";
 
 int Usage()
 {
-    std::fputs("usage: kerrow-host info [--plugin DLL]\n"
-               "       kerrow-host export DOCUMENT [--plugin DLL] [--answer OUTPUT\n"
-               "           [--rtf skip|convert] [--html on|off] [--full-path on|off]\n"
-               "           [--confirm on|off] [--show on|off] [--decline PAGE]...]\n",
-               stderr);
+    std::fputs(kUsageText, stderr);
     return kUsage;
 }
 
@@ -48,6 +73,7 @@ struct CommandLine {
     std::wstring document;
     std::wstring plugin = DefaultPluginPath();
     bool answer = false;
+    bool reportMemory = false;
     DialogAnswers dialog;
     QuestionAnswers questions;
 };
@@ -76,6 +102,10 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line)
     }
     for (; i < args.size(); ++i) {
         const std::wstring& name = args[i];
+        if (name == L"--report-memory") {
+            line.reportMemory = true;
+            continue;
+        }
         if (i + 1 >= args.size())
             return false;
         const std::wstring& value = args[++i];
@@ -119,10 +149,37 @@ int ShowInfo(const PluginSession& plugin)
     return kExported;
 }
 
+// What the pass handed to the plug-in, by kind, and what the user or the host left out.
+void PrintSummary(const PluginSession::PassReport& report, const CommandLine& line)
+{
+    const size_t* kinds = report.handedByKind;
+    size_t handed = kinds[0] + kinds[1] + kinds[2] + kinds[3];
+    std::printf("kerrow-host: %u pages of %s handed to the plug-in (%u text, %u formatted, "
+                "%u web, %u of other kinds); %u declined",
+                static_cast<unsigned>(handed), HostText::Utf8FromWide(line.document).c_str(),
+                static_cast<unsigned>(kinds[0]), static_cast<unsigned>(kinds[2]),
+                static_cast<unsigned>(kinds[3]), static_cast<unsigned>(kinds[1]),
+                static_cast<unsigned>(Host().declinedPages));
+    if (report.unreadable > 0)
+        std::printf("; %u could not be read", static_cast<unsigned>(report.unreadable));
+    if (line.answer)
+        std::printf("; output %s", line.dialog.outputPath.c_str());
+    std::printf("\n");
+}
+
+void PrintPeakMemory()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+        std::printf("kerrow-host: peak working set %.1f MB\n",
+                    static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0));
+}
+
 int Export(PluginSession& plugin, const CommandLine& line)
 {
     std::vector<DocumentPage> pages;
-    if (!ReadDocument(line.document, pages)) {
+    if (!WalkDocument(line.document, pages)) {
         std::fprintf(stderr, "kerrow-host: cannot read the document folder %s\n",
                      HostText::Utf8FromWide(line.document).c_str());
         return kNoDocument;
@@ -131,17 +188,20 @@ int Export(PluginSession& plugin, const CommandLine& line)
     Host().answers.unattended = line.answer;
 
     std::string error;
+    PluginSession::PassReport report;
     PluginSession::PassResult result;
     std::vector<std::string> messages;
     if (line.answer) {
         OptionsAnswerer answerer(line.dialog);
-        result = plugin.ExportDocument(pages, error);
+        result = plugin.ExportDocument(pages, report, error);
         messages = answerer.Stop();
     } else {
-        result = plugin.ExportDocument(pages, error);
+        result = plugin.ExportDocument(pages, report, error);
     }
     for (const std::string& message : messages)
         std::fprintf(stderr, "Kerrow: %s\n", message.c_str());
+    if (line.reportMemory)
+        PrintPeakMemory();
 
     switch (result) {
     case PluginSession::PassResult::Failed:
@@ -153,23 +213,18 @@ int Export(PluginSession& plugin, const CommandLine& line)
     case PluginSession::PassResult::Exported:
         break;
     }
-    std::printf("kerrow-host: exported %u pages of %s", static_cast<unsigned>(pages.size()),
-                HostText::Utf8FromWide(line.document).c_str());
-    if (line.answer)
-        std::printf(" into %s", line.dialog.outputPath.c_str());
-    std::printf("\n");
-    return messages.empty() ? kExported : kPluginFailed;
+    PrintSummary(report, line);
+    if (!messages.empty())
+        return kPluginFailed;
+    return report.unreadable > 0 ? kPagesUnread : kExported;
 }
 
-}  // namespace
-
-int main()
+int Run(const std::vector<std::wstring>& args)
 {
-    int count = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::wstring> args(argv + 1, argv + count);
-    LocalFree(argv);
-
+    if (args.size() == 1 && (args[0] == L"--help" || args[0] == L"-h")) {
+        std::fputs(kUsageText, stdout);
+        return kExported;
+    }
     CommandLine line;
     if (!Parse(args, line))
         return Usage();
@@ -185,4 +240,20 @@ int main()
         return kPluginFailed;
     }
     return line.command == L"info" ? ShowInfo(plugin) : Export(plugin, line);
+}
+
+}  // namespace
+
+int main()
+{
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::wstring> args(argv + 1, argv + count);
+    LocalFree(argv);
+    try {
+        return Run(args);
+    } catch (const std::bad_alloc&) {
+        std::fputs("kerrow-host: out of memory\n", stderr);
+        return kOutOfMemory;
+    }
 }

@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "HostWindow.h"
@@ -57,31 +58,56 @@ extern "C" HWND WINAPI VHK_GetMainWnd()
     return Host().mainWindow;
 }
 
-// Mode 1 converts RTF or HTML content to plain UTF-16 text; the caller's string is released
-// and replaced. Other modes are not supported and fail.
+// Mode 1 converts the formatted or web page the plug-in is handed now to plain UTF-16 text;
+// the caller's string is released and replaced. Content that is not of its page's kind, other
+// modes, and running out of memory fail the conversion, which the host notes for its report.
 extern "C" int32_t WINAPI VHK_ConvertText(const void* content, BSTR* text, int32_t mode)
 {
-    if (content == nullptr || text == nullptr || mode != 1)
+    if (content == nullptr || text == nullptr || mode != 1) {
+        Host().conversionFailed = true;
         return 0;
-    std::string source = static_cast<const char*>(content);
-    std::wstring plain = source.compare(0, 5, "{\\rtf") == 0 ? RtfToText(source)
-                                                            : HtmlToText(source);
-    BSTR converted = SysAllocStringLen(plain.data(), static_cast<UINT>(plain.size()));
-    if (converted == nullptr)
+    }
+    try {
+        std::string source = static_cast<const char*>(content);
+        std::wstring plain;
+        if (Host().pageKind == 2) {
+            if (!RtfToText(source, plain)) {
+                Host().conversionFailed = true;
+                return 0;
+            }
+        } else {
+            plain = HtmlToText(source);
+        }
+        BSTR converted = SysAllocStringLen(plain.data(), static_cast<UINT>(plain.size()));
+        if (converted == nullptr) {
+            Host().conversionFailed = true;
+            return 0;
+        }
+        SysFreeString(*text);
+        *text = converted;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // Nothing may unwind into the plug-in's frames.
+        Host().conversionFailed = true;
         return 0;
-    SysFreeString(*text);
-    *text = converted;
-    return 1;
+    }
 }
 
 extern "C" int WINAPI VHK_MessageBoxWithCheckBox(const char* text, UINT, const char* checkLabel,
                                                  int32_t* checkState)
 {
-    if (Host().answers.unattended)
-        return AnswerUnattended(text);
-    QuestionBox box{text, checkLabel, checkState};
-    INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_QUESTION),
-                                     GetActiveWindow(), QuestionProc,
-                                     reinterpret_cast<LPARAM>(&box));
-    return answer == IDYES ? IDYES : IDNO;
+    int answer = IDNO;
+    if (Host().answers.unattended) {
+        answer = AnswerUnattended(text);
+    } else {
+        QuestionBox box{text, checkLabel, checkState};
+        answer = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_QUESTION),
+                                 GetActiveWindow(), QuestionProc,
+                                 reinterpret_cast<LPARAM>(&box)) == IDYES
+                     ? IDYES
+                     : IDNO;
+    }
+    if (answer == IDNO)
+        ++Host().declinedPages;
+    return answer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,13 @@ struct QuestionAnswers {
     std::vector<std::string> declinedPages;  // ANSI page paths answered No
 };
 
-// The host's state that its exported services read.
+// The host's state that its exported services read, and what they saw during a pass.
 struct HostWindow {
     HWND mainWindow = nullptr;
     QuestionAnswers answers;
+    size_t declinedPages = 0;       // page questions answered No
+    int32_t pageKind = 0;           // the kind of the page the plug-in is handed now
+    bool conversionFailed = false;  // a conversion of that page failed
 };
 
 HostWindow& Host();

@@ -1,7 +1,10 @@
 #include "PluginSession.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "HostWindow.h"
+#include "TextEncoding.h"
 #include "host/HostRecords.h"
 
 namespace {
@@ -66,7 +69,7 @@ bool PluginSession::Load(const std::wstring& modulePath, std::string& error)
 }
 
 PluginSession::PassResult PluginSession::ExportDocument(const std::vector<DocumentPage>& pages,
-                                                        std::string& error)
+                                                        PassReport& report, std::string& error)
 {
     auto pageProc = FindProc<PageProc>(module_, identity_.pageProcName.c_str());
     auto passProc = FindProc<TreePassProc>(module_, identity_.passProcName.c_str());
@@ -84,16 +87,41 @@ PluginSession::PassResult PluginSession::ExportDocument(const std::vector<Docume
     if (pass.proceed == 0)
         return PassResult::Cancelled;
 
-    for (const DocumentPage& page : pages) {
+    DWORD lastProgress = GetTickCount();
+    for (size_t done = 0; done < pages.size(); ++done) {
+        const DocumentPage& page = pages[done];
+        if (GetTickCount() - lastProgress >= 1000) {
+            lastProgress = GetTickCount();
+            std::fprintf(stderr, "kerrow-host: %u of %u pages\n", static_cast<unsigned>(done),
+                         static_cast<unsigned>(pages.size()));
+        }
+        std::string content, note;
+        bool read = ReadPageContent(page, content, note);
+        if (!note.empty())
+            std::fprintf(stderr, "kerrow-host: page %s: %s%s\n",
+                         HostText::Utf8FromAnsi(page.path).c_str(), note.c_str(),
+                         read ? "" : "; skipped");
+        if (!read) {
+            ++report.unreadable;
+            continue;
+        }
         PageInfo info = {};
         info.size = sizeof(info);
         info.path = page.path.c_str();
         info.title = page.title.c_str();
-        info.content = page.content.c_str();
+        info.content = content.c_str();
         info.needsConversion = page.needsConversion ? 1 : 0;
         info.pageKind = page.kind;
         info.userData = pass.userData;
+        Host().pageKind = page.kind;
+        Host().conversionFailed = false;
         pageProc(&info);
+        ++report.handedByKind[page.kind];
+        if (Host().conversionFailed) {
+            std::fprintf(stderr, "kerrow-host: page %s: cannot convert it to plain text; left out\n",
+                         HostText::Utf8FromAnsi(page.path).c_str());
+            ++report.unreadable;
+        }
     }
 
     TreePassInfo end = {};

@@ -29,9 +29,18 @@ public:
     bool Load(const std::wstring& modulePath, std::string& error);
     const PluginIdentity& Identity() const { return identity_; }
 
+    // What a pass handed to the plug-in, for the host's summary.
+    struct PassReport {
+        size_t handedByKind[4] = {};  // by page kind: 0 text, 1 other, 2 formatted, 3 web
+        size_t unreadable = 0;        // pages not read, or whose conversion failed
+    };
     enum class PassResult { Exported, Cancelled, Failed };
-    // Runs start, every page and end. The end call is made only when the start proceeded.
-    PassResult ExportDocument(const std::vector<DocumentPage>& pages, std::string& error);
+    // Runs start, every page and end; the end call is made only when the start proceeded.
+    // Each page's content is read when its turn comes and released after the plug-in's call;
+    // a page that cannot be read is told on stderr and skipped. On a long document the
+    // progress goes to stderr once a second.
+    PassResult ExportDocument(const std::vector<DocumentPage>& pages, PassReport& report,
+                              std::string& error);
 
 private:
     HMODULE module_ = nullptr;

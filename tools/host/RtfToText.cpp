@@ -4,29 +4,75 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
 
+enum class Destination { kBody, kSkipped, kFontTable, kFootnote };
+
 struct GroupState {
-    bool skipped = false;
+    Destination destination = Destination::kBody;
     int unicodeFallback = 1;  // characters that follow \uN as its fallback
+    UINT fontCodePage = 0;    // the current font's code page; 0: the document's
 };
 
 bool IsSkippedDestination(const std::string& word)
 {
     static const char* const kDestinations[] = {
-        "fonttbl", "colortbl", "stylesheet", "info",   "pict",    "header",  "footer",
-        "headerl", "headerr",  "footerl",    "footerr", "listtable", "listoverridetable",
-        "rsidtbl", "generator", "xmlnstbl",  "themedata", "datastore", "latentstyles",
+        "colortbl", "stylesheet", "info",      "pict",      "object",      "objdata",
+        "header",   "footer",     "headerl",   "headerr",   "headerf",     "footerl",
+        "footerr",  "footerf",    "listtable", "listoverridetable",        "rsidtbl",
+        "generator", "xmlnstbl",  "themedata", "datastore", "latentstyles", "fldinst",
+        "filetbl",  "revtbl",     "nonshppict", "bkmkstart", "bkmkend",    "xe",
+        "tc",       "template",   "colorschememapping",     "mmathPr",     "pgdsctbl",
     };
     for (const char* destination : kDestinations) {
         if (word == destination)
             return true;
     }
     return false;
+}
+
+// The code page of a font's character set; 0 for the document's own.
+UINT CodePageOfCharset(long charset)
+{
+    static const struct {
+        long charset;
+        UINT codePage;
+    } kCharsets[] = {
+        {0, 0},      {1, 0},      {2, 1252},   {77, 10000}, {128, 932},  {129, 949},
+        {130, 1361}, {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258},
+        {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250},
+        {254, 437},  {255, 850},
+    };
+    for (const auto& known : kCharsets) {
+        if (known.charset == charset)
+            return known.codePage;
+    }
+    return 0;
+}
+
+wchar_t SymbolOf(const std::string& word)
+{
+    static const struct {
+        const char* word;
+        wchar_t symbol;
+    } kSymbols[] = {
+        {"lquote", L'\x2018'},    {"rquote", L'\x2019'}, {"ldblquote", L'\x201C'},
+        {"rdblquote", L'\x201D'}, {"bullet", L'\x2022'}, {"endash", L'\x2013'},
+        {"emdash", L'\x2014'},    {"tab", L'\t'},        {"cell", L'\t'},
+        {"nestcell", L'\t'},      {"emspace", L' '},     {"enspace", L' '},
+        {"qmspace", L' '},
+    };
+    for (const auto& known : kSymbols) {
+        if (word == known.word)
+            return known.symbol;
+    }
+    return 0;
 }
 
 class RtfReader {
@@ -39,14 +85,13 @@ public:
         while (at_ < rtf_.size()) {
             char c = rtf_[at_++];
             if (c == '{') {
+                FlushBytes();
                 groups_.push_back(groups_.back());
                 groupStart_ = true;
                 continue;
             }
             if (c == '}') {
-                FlushBytes();
-                if (groups_.size() > 1)
-                    groups_.pop_back();
+                CloseGroup();
                 groupStart_ = false;
                 continue;
             }
@@ -61,11 +106,68 @@ public:
             AppendByte(c);
         }
         FlushBytes();
+        EndParagraph(false);
         return text_;
     }
 
 private:
-    bool Skipped() const { return groups_.back().skipped; }
+    GroupState& Group() { return groups_.back(); }
+    bool Shown() const
+    {
+        Destination destination = groups_.back().destination;
+        return destination == Destination::kBody || destination == Destination::kFootnote;
+    }
+    std::wstring& Target()
+    {
+        return Group().destination == Destination::kFootnote ? footnote_ : text_;
+    }
+
+    void CloseGroup()
+    {
+        FlushBytes();
+        pendingFallback_ = 0;
+        if (groups_.size() <= 1)
+            return;
+        bool endsFootnote = Group().destination == Destination::kFootnote &&
+                            groups_[groups_.size() - 2].destination != Destination::kFootnote;
+        groups_.pop_back();
+        if (endsFootnote) {
+            footnotes_.push_back(Collapsed(footnote_));
+            footnote_.clear();
+        }
+    }
+
+    // A footnote's text on one line, its ends trimmed.
+    static std::wstring Collapsed(const std::wstring& text)
+    {
+        std::wstring line;
+        for (wchar_t c : text) {
+            bool space = c == L' ' || c == L'\n' || c == L'\t';
+            if (space && (line.empty() || line.back() == L' '))
+                continue;
+            line += space ? L' ' : c;
+        }
+        while (!line.empty() && line.back() == L' ')
+            line.pop_back();
+        return line;
+    }
+
+    // The paragraph's footnotes follow it in brackets, before its line end.
+    void EndParagraph(bool lineEnd)
+    {
+        if (Group().destination == Destination::kFootnote) {
+            AppendChar(L' ');
+            return;
+        }
+        FlushBytes();
+        for (const std::wstring& note : footnotes_) {
+            if (!note.empty())
+                text_ += L" [" + note + L"]";
+        }
+        footnotes_.clear();
+        if (lineEnd)
+            AppendChar(L'\n');
+    }
 
     void AppendByte(char c)
     {
@@ -73,23 +175,24 @@ private:
             --pendingFallback_;
             return;
         }
-        if (!Skipped())
+        if (Shown())
             bytes_ += c;
     }
 
     void AppendChar(wchar_t c)
     {
         FlushBytes();
-        if (!Skipped())
-            text_ += c;
+        if (Shown())
+            Target() += c;
     }
 
-    // Bytes of the document's code page become text in runs, so multibyte pairs stay whole.
+    // Bytes of the current code page become text in runs, so multibyte pairs stay whole.
     void FlushBytes()
     {
         if (bytes_.empty())
             return;
-        text_ += HostText::WideFromCodePage(bytes_, codePage_);
+        UINT codePage = Group().fontCodePage != 0 ? Group().fontCodePage : codePage_;
+        Target() += HostText::WideFromCodePage(bytes_, codePage);
         bytes_.clear();
     }
 
@@ -112,17 +215,9 @@ private:
             }
             return;
         }
-        if (c == '*') {
-            ++at_;
-            groups_.back().skipped = true;
-            return;
-        }
         if (!std::isalpha(static_cast<unsigned char>(c))) {
             ++at_;
-            if (c == '~')
-                AppendChar(L'\x00A0');
-            else if (c == '\r' || c == '\n')
-                AppendChar(L'\n');
+            ApplySymbol(c);
             return;
         }
         std::string word;
@@ -131,7 +226,8 @@ private:
         bool hasNumber = false;
         long number = 0;
         size_t numberStart = at_;
-        if (at_ < rtf_.size() && (rtf_[at_] == '-' || std::isdigit(static_cast<unsigned char>(rtf_[at_])))) {
+        if (at_ < rtf_.size() &&
+            (rtf_[at_] == '-' || std::isdigit(static_cast<unsigned char>(rtf_[at_])))) {
             ++at_;
             while (at_ < rtf_.size() && std::isdigit(static_cast<unsigned char>(rtf_[at_])))
                 ++at_;
@@ -143,29 +239,77 @@ private:
         Apply(word, hasNumber, number);
     }
 
+    void ApplySymbol(char c)
+    {
+        switch (c) {
+        case '*':
+            Group().destination = Destination::kSkipped;
+            break;
+        case '~':
+            AppendChar(L'\x00A0');
+            break;
+        case '_':
+            AppendChar(L'\x2011');
+            break;
+        case '-':
+            AppendChar(L'\x00AD');
+            break;
+        case '\r':
+        case '\n':
+            EndParagraph(true);
+            break;
+        default:
+            break;
+        }
+    }
+
     void Apply(const std::string& word, bool hasNumber, long number)
     {
-        if (groupStart_ && IsSkippedDestination(word)) {
-            groups_.back().skipped = true;
-        } else if (word == "par" || word == "line") {
-            AppendChar(L'\n');
-        } else if (word == "tab") {
-            AppendChar(L'\t');
+        if (Group().destination == Destination::kFontTable) {
+            ApplyInFontTable(word, hasNumber, number);
+            return;
+        }
+        if (groupStart_ && word == "fonttbl") {
+            Group().destination = Destination::kFontTable;
+        } else if (groupStart_ && IsSkippedDestination(word)) {
+            Group().destination = Destination::kSkipped;
+        } else if (word == "footnote") {
+            if (Group().destination == Destination::kBody)
+                Group().destination = Destination::kFootnote;
+        } else if (word == "par" || word == "line" || word == "sect" || word == "page") {
+            EndParagraph(true);
+        } else if (word == "row" || word == "nestrow") {
+            FlushBytes();
+            std::wstring& target = Target();
+            if (!target.empty() && target.back() == L'\t')
+                target.pop_back();
+            EndParagraph(true);
+        } else if (wchar_t symbol = SymbolOf(word)) {
+            AppendChar(symbol);
         } else if (word == "ansicpg" && hasNumber) {
             FlushBytes();
             codePage_ = static_cast<UINT>(number);
+        } else if (word == "f" && hasNumber) {
+            FlushBytes();
+            auto font = fonts_.find(number);
+            Group().fontCodePage = font != fonts_.end() ? font->second : 0;
         } else if (word == "uc" && hasNumber) {
-            groups_.back().unicodeFallback = static_cast<int>(number);
+            Group().unicodeFallback = static_cast<int>(number);
         } else if (word == "u" && hasNumber) {
             AppendChar(static_cast<wchar_t>(number < 0 ? number + 65536 : number));
-            pendingFallback_ = groups_.back().unicodeFallback;
-        } else if (word == "emdash") {
-            AppendChar(L'\x2014');
-        } else if (word == "endash") {
-            AppendChar(L'\x2013');
-        } else if (word == "bullet") {
-            AppendChar(L'\x2022');
+            pendingFallback_ = Group().unicodeFallback;
+        } else if (word == "bin" && hasNumber && number > 0) {
+            at_ += std::min(static_cast<size_t>(number), rtf_.size() - at_);
         }
+    }
+
+    // The font table is read for each font's character set, and shows nothing.
+    void ApplyInFontTable(const std::string& word, bool hasNumber, long number)
+    {
+        if (word == "f" && hasNumber)
+            fontBeingDefined_ = number;
+        else if (word == "fcharset" && hasNumber)
+            fonts_[fontBeingDefined_] = CodePageOfCharset(number);
     }
 
     const std::string& rtf_;
@@ -174,13 +318,20 @@ private:
     bool groupStart_ = false;
     int pendingFallback_ = 0;
     UINT codePage_ = 1252;
+    std::map<long, UINT> fonts_;
+    long fontBeingDefined_ = 0;
     std::string bytes_;
     std::wstring text_;
+    std::wstring footnote_;
+    std::vector<std::wstring> footnotes_;
 };
 
 }  // namespace
 
-std::wstring RtfToText(const std::string& rtf)
+bool RtfToText(const std::string& rtf, std::wstring& text)
 {
-    return RtfReader(rtf).Read();
+    if (rtf.compare(0, 5, "{\\rtf") != 0)
+        return false;
+    text = RtfReader(rtf).Read();
+    return true;
 }

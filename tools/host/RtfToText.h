@@ -1,8 +1,14 @@
 #pragma once
 #include <string>
 
-// Plain text of an RTF document: groups, control words, \par and \line as line breaks, \tab,
-// \'hh bytes in the document's code page (\ansicpgN), \uN characters with their fallbacks
-// skipped (\ucN), and the escaped \\ \{ \}. Destinations that hold no body text (font and
-// colour tables, style sheets, document information, pictures, \* groups) are left out.
-std::wstring RtfToText(const std::string& rtf);
+// Plain text of an RTF document into `text`; false when the bytes are not RTF (no "{\rtf"
+// header). Groups and control words are read as word processors write them:
+// - \par, \line and \row end lines, \tab and \cell become tabs (a row's last cell ends the
+//   line), and the symbols \~ \_ \- \lquote \rquote \ldblquote \rdblquote \bullet \endash
+//   \emdash their characters;
+// - \'hh bytes follow the code page of the current font's \fcharsetN, else the document's
+//   \ansicpgN; \uN characters skip the \ucN fallback characters that follow them;
+// - destinations that hold no body text (font and colour tables, style sheets, \info,
+//   pictures, objects, field instructions, \* groups) are left out, and a \footnote goes to
+//   the end of its paragraph in brackets.
+bool RtfToText(const std::string& rtf, std::wstring& text);

@@ -38,6 +38,23 @@ std::wstring WideFromUtf8(const std::string& utf8)
     return WideFromCodePage(utf8, CP_UTF8);
 }
 
+bool WideFromUtf8Strict(const std::string& utf8, std::wstring& wide)
+{
+    if (utf8.empty()) {
+        wide.clear();
+        return true;
+    }
+    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                     static_cast<int>(utf8.size()), nullptr, 0);
+    if (length <= 0)
+        return false;
+    std::wstring converted(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                        static_cast<int>(utf8.size()), &converted[0], length);
+    wide = std::move(converted);
+    return true;
+}
+
 std::string Utf8FromWide(const std::wstring& wide)
 {
     return Narrow(wide, CP_UTF8);

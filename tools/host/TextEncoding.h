@@ -9,6 +9,8 @@ namespace HostText {
 std::wstring WideFromCodePage(const std::string& text, unsigned codePage);
 std::string AnsiFromWide(const std::wstring& wide);
 std::wstring WideFromUtf8(const std::string& utf8);
+// False, with `wide` unchanged, when the bytes are not valid UTF-8.
+bool WideFromUtf8Strict(const std::string& utf8, std::wstring& wide);
 std::string Utf8FromWide(const std::wstring& wide);
 std::string Utf8FromAnsi(const std::string& ansi);
 
