@@ -110,6 +110,14 @@ public:
         return true;
     }
     bool Rewind() { return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == 0; }
+    // The file's size in bytes, which bounds its text in the ANSI code page too; 0 if unknown.
+    size_t Size() const
+    {
+        LARGE_INTEGER size = {};
+        if (!GetFileSizeEx(handle_, &size))
+            return 0;
+        return static_cast<size_t>(size.QuadPart);
+    }
 
 private:
     static constexpr DWORD kPieceSize = 1024 * 1024;
@@ -209,6 +217,9 @@ bool ReadPageContent(const DocumentPage& page, std::string& content, std::string
         note = "cannot open the file (" + LastErrorText() + ")";
         return false;
     }
+    // One block of the final size: growing a large page step by step would need the old and
+    // the new block at once, which a 32-bit process's address space may not hold.
+    content.reserve(file.Size());
     if (page.kind != 0) {
         if (ReadBytes(file, content))
             return true;
