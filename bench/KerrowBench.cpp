@@ -15,13 +15,11 @@
 #include "framework/CStdioFile.h"
 #include "support/ImportHook.h"
 #include "support/TempFiles.h"
-#include "host/HostRecords.h"
+#include "host/EntryPoints.h"
+#include "host/ProcAddress.h"
 #include "settings/ExportSettings.h"
 
 namespace {
-
-using PageProc = int(__cdecl*)(PageInfo*);
-using TreePassProc = int(__cdecl*)(TreePassInfo*);
 
 double Now()
 {
@@ -65,10 +63,8 @@ struct Plugin {
     Plugin()
     {
         module = LoadLibraryA("Kerrow.dll");
-        page = reinterpret_cast<PageProc>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module, "KerrowProc")));
-        pass = reinterpret_cast<TreePassProc>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module, "Vel_InitTreePass")));
+        page = ProcAddress<PageProc>(module, "KerrowProc");
+        pass = ProcAddress<TreePassProc>(module, "Vel_InitTreePass");
     }
     ~Plugin() { FreeLibrary(module); }
 };

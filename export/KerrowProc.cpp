@@ -1,5 +1,4 @@
 #include "PageExport.h"
-#include "framework/ModuleState.h"
 #include "host/EntryPointGuard.h"
 #include "host/EntryPoints.h"
 
@@ -10,7 +9,6 @@ extern "C" int __cdecl KerrowProc(PageInfo* page)
     if (page == nullptr || page->size < kPageInfoMinSize)
         return 0;
     return RunEntryPoint([page] {
-        ModuleStateGuard moduleState;
         if (page->passOver != 0)
             return 1;
         if (page->userData == nullptr)

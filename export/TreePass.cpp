@@ -8,7 +8,6 @@
 #include "OutputFile.h"
 #include "ReplacedCharacters.h"
 #include "framework/MessageBox.h"
-#include "framework/ModuleState.h"
 #include "host/EntryPointGuard.h"
 #include "host/EntryPoints.h"
 #include "host/HostServices.h"
@@ -72,7 +71,6 @@ extern "C" int __cdecl Vel_InitTreePass(TreePassInfo* pass)
     if (pass == nullptr)
         return 0;
     int handled = RunEntryPoint([pass] {
-        ModuleStateGuard moduleState;
         return pass->isStart != 0 ? StartPass(*pass) : EndPass(*pass);
     });
     // A start that failed (out of memory) cancels the pass: a host that looks only at proceed

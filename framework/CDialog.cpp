@@ -23,7 +23,7 @@ HWND FindOwner(HWND parent)
 
 void DDX_Check(CDataExchange& exchange, int id, int32_t& value)
 {
-    if (exchange.saveAndValidate)
+    if (exchange.direction == DataDirection::kSave)
         value = IsDlgButtonChecked(exchange.dialog, id) == BST_CHECKED ? 1 : 0;
     else
         CheckDlgButton(exchange.dialog, id, value != 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -32,9 +32,11 @@ void DDX_Check(CDataExchange& exchange, int id, int32_t& value)
 void DDX_Radio(CDataExchange& exchange, int firstId, int32_t& value)
 {
     HWND button = GetDlgItem(exchange.dialog, firstId);
-    if (button == nullptr)
+    if (button == nullptr || !(GetWindowLongA(button, GWL_STYLE) & WS_GROUP) ||
+        !(SendMessageA(button, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
         return;
-    if (exchange.saveAndValidate)
+    bool saving = exchange.direction == DataDirection::kSave;
+    if (saving)
         value = -1;
     int32_t index = 0;
     for (HWND control = button; control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
@@ -42,7 +44,7 @@ void DDX_Radio(CDataExchange& exchange, int firstId, int32_t& value)
             break;
         if (!(SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
             continue;
-        if (exchange.saveAndValidate) {
+        if (saving) {
             if (SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED)
                 value = index;
         } else {
@@ -65,11 +67,10 @@ INT_PTR CDialog::DoModal()
     return handlerFailed_ ? IDCANCEL : result;
 }
 
-bool CDialog::UpdateData(bool saveAndValidate)
+void CDialog::UpdateData(DataDirection direction)
 {
-    CDataExchange exchange{window_, saveAndValidate};
+    CDataExchange exchange{window_, direction};
     DoDataExchange(exchange);
-    return true;
 }
 
 void CDialog::CenterWindow()
@@ -106,14 +107,14 @@ void CDialog::DoDataExchange(CDataExchange&) {}
 
 BOOL CDialog::OnInitDialog()
 {
-    UpdateData(false);
+    UpdateData(DataDirection::kLoad);
     return TRUE;
 }
 
 void CDialog::OnOK()
 {
-    if (UpdateData(true))
-        EndDialog(IDOK);
+    UpdateData(DataDirection::kSave);
+    EndDialog(IDOK);
 }
 
 void CDialog::OnCancel()

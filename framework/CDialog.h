@@ -3,17 +3,25 @@
 
 #include <cstdint>
 
+// Which way a data exchange moves the values.
+enum class DataDirection {
+    kLoad,  // members to controls
+    kSave,  // controls to members
+};
+
 // Moves values between a dialog's controls and its members, in one direction per run.
 struct CDataExchange {
     HWND dialog;
-    bool saveAndValidate;  // true: controls to members; false: members to controls
+    DataDirection direction;
 };
 
 // A check box: 0 shows unchecked, any other value checked; saving gives 0 or 1.
 void DDX_Check(CDataExchange& exchange, int id, int32_t& value);
-// A radio group from the button `firstId`, which starts the group, up to the next control
-// that starts another. The value is the index of the checked button among the group's radio
-// buttons; saving gives -1 when none is checked.
+// A radio group from the button `firstId`, which must be a radio button that starts a group
+// (WS_GROUP), up to the next control that starts another. The value is the index of the
+// checked button among the group's radio buttons; saving gives -1 when none is checked. A
+// first control that is not such a button is a mistake of the template: nothing is
+// exchanged, and the value is left as it was.
 void DDX_Radio(CDataExchange& exchange, int firstId, int32_t& value);
 
 // A modal dialog from a template of the resource module. The dialog procedure stores the
@@ -32,7 +40,8 @@ public:
 
     HWND GetSafeHwnd() const { return window_; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(window_, id); }
-    bool UpdateData(bool saveAndValidate = true);
+    // Runs DoDataExchange in one direction; the exchange has no validation that can fail.
+    void UpdateData(DataDirection direction);
     // Centres the dialog over its owner, or over the work area when it has none, and keeps it
     // inside the work area of the owner's monitor.
     void CenterWindow();

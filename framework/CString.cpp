@@ -124,28 +124,6 @@ bool CString::Format(UINT formatId, ...)
     return true;
 }
 
-void CString::TrimLeft()
-{
-    size_t first = 0;
-    while (first < text_.size() && IsTrimmedSpace(text_[first]))
-        ++first;
-    text_.erase(0, first);
-}
-
-void CString::TrimRight()
-{
-    size_t end = text_.size();
-    while (end > 0 && IsTrimmedSpace(text_[end - 1]))
-        --end;
-    text_.resize(end);
-}
-
-void CString::Trim()
-{
-    TrimRight();
-    TrimLeft();
-}
-
 CString CString::Left(int count) const
 {
     if (count <= 0)

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // The text without the white space (space, tab, line feed, vertical tab, form feed, carriage
-// return) at either end. A view into the same characters: nothing is copied.
+// return) at either end: the framework string's trim, as one walk from each end over a view
+// into the same characters, so nothing is copied.
 std::string_view TrimWhiteSpace(std::string_view text);
 
 // A byte string in the system's ANSI code page.
@@ -43,9 +44,6 @@ public:
     // unchanged, when the table has no such string.
     bool Format(UINT formatId, ...);
 
-    void TrimLeft();
-    void TrimRight();
-    void Trim();
     CString Left(int count) const;
 
     // Buffer access for Win32 calls: the buffer holds at least minLength characters and a

@@ -9,3 +9,9 @@ int __cdecl Vel_GetMenuItemInfo(int index, MenuItemInfo* item);
 int __cdecl KerrowProc(PageInfo* page);
 int __cdecl Vel_InitTreePass(TreePassInfo* pass);
 }
+
+// Their pointer types, as a host that looks them up by name calls them.
+using GetPluginInfoProc = decltype(&Vel_GetPluginInfo);
+using GetMenuItemInfoProc = decltype(&Vel_GetMenuItemInfo);
+using PageProc = decltype(&KerrowProc);
+using TreePassProc = decltype(&Vel_InitTreePass);

@@ -1,5 +1,7 @@
 #include "HostServices.h"
 
+#include "ProcAddress.h"
+
 namespace {
 
 using GetMainWndService = HWND(WINAPI*)();
@@ -7,11 +9,11 @@ using ConvertTextService = int32_t(WINAPI*)(const void* content, BSTR* text, int
 using MessageBoxWithCheckBoxService = int(WINAPI*)(const char* text, UINT type,
                                                    const char* checkLabel, int32_t* checkState);
 
+// Looked up in the host executable at every use: nothing is kept.
 template <class Service>
 Service FindHostService(const char* name)
 {
-    FARPROC found = GetProcAddress(GetModuleHandleA(nullptr), name);
-    return reinterpret_cast<Service>(reinterpret_cast<void (*)()>(found));
+    return ProcAddress<Service>(GetModuleHandleA(nullptr), name);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "EntryPointGuard.h"
 #include "EntryPoints.h"
 #include "FieldText.h"
-#include "framework/ModuleState.h"
 #include "res/resource.h"
 
 namespace {
@@ -30,7 +29,6 @@ extern "C" int __cdecl Vel_GetPluginInfo(PluginInfo* info)
     if (info == nullptr || info->size < kPluginInfoMinSize)
         return 0;
     return RunEntryPoint([info] {
-        ModuleStateGuard moduleState;
         info->leadWord = kLeadWord;
         info->tailWord = kTailWord;
         CString title;
@@ -45,7 +43,6 @@ extern "C" int __cdecl Vel_GetMenuItemInfo(int index, MenuItemInfo* item)
     if (item == nullptr || item->size < kMenuItemInfoMinSize)
         return 0;
     return RunEntryPoint([index, item] {
-        ModuleStateGuard moduleState;
         item->flagWordB = 0;
         if (index != 0)
             return 0;

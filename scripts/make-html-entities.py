@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes tools/host/HtmlEntities.cpp: every named character reference of HTML5, from the
+"""Writes tools/standin/HtmlEntities.cpp: every named character reference of HTML5, from the
 standard list that Python's html.entities.html5 holds, sorted for a binary search. Run it
 again when that list changes; the output is committed."""
 import html.entities
@@ -7,7 +7,7 @@ import pathlib
 import sys
 
 out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
-                   pathlib.Path(__file__).resolve().parent.parent / "tools/host/HtmlEntities.cpp")
+                   pathlib.Path(__file__).resolve().parent.parent / "tools/standin/HtmlEntities.cpp")
 # Only the names written with their semicolon: the legacy forms without one are the same
 # characters, and a reference is read up to its semicolon.
 entities = sorted((name[:-1], text) for name, text in html.entities.html5.items()

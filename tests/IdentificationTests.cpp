@@ -59,11 +59,11 @@ protected:
 
     int PluginInfoOf(RecordBytes& record)
     {
-        return pluginInfo_(reinterpret_cast<PluginInfo*>(record.Data()));
+        return pluginInfo_(record.As<PluginInfo>());
     }
     int MenuItemOf(int index, RecordBytes& record)
     {
-        return menuItemInfo_(index, reinterpret_cast<MenuItemInfo*>(record.Data()));
+        return menuItemInfo_(index, record.As<MenuItemInfo>());
     }
 
     std::unique_ptr<PluginModule> plugin_;

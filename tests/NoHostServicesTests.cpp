@@ -29,7 +29,7 @@ protected:
     {
         fields.userData = output_.Object();
         RecordBytes record = PageRecord(fields);
-        return proc_(record.Data());
+        return proc_(record.As<PageInfo>());
     }
 
     TempFolder folder_;

@@ -54,7 +54,7 @@ protected:
     {
         fields.userData = output_.Object();
         RecordBytes record = PageRecord(fields);
-        return proc_(record.Data());
+        return proc_(record.As<PageInfo>());
     }
 
     std::string Written() { return output_.Finish(); }
@@ -75,7 +75,7 @@ TEST_F(PageExportTest, RefusesNullAndShortRecordsAndMissingOutput)
 
     PageFields noOutput;
     RecordBytes record = PageRecord(noOutput);
-    EXPECT_EQ(proc_(record.Data()), 0);
+    EXPECT_EQ(proc_(record.As<PageInfo>()), 0);
 
     PageFields minimal;
     minimal.size = 84;
@@ -89,7 +89,7 @@ TEST_F(PageExportTest, PassOverIsHandledWithoutOutput)
     PageFields skipped;
     skipped.passOver = 1;
     RecordBytes record = PageRecord(skipped);  // userData null
-    EXPECT_EQ(proc_(record.Data()), 1);
+    EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
     EXPECT_EQ(Export(skipped), 1);
     EXPECT_EQ(Written(), "");
 }
@@ -174,7 +174,7 @@ TEST_F(PageExportTest, EmptyOrBlankBodyEndsWithTwoEmptyLines)
         page.content = body;
         page.userData = output.Object();
         RecordBytes record = PageRecord(page);
-        EXPECT_EQ(proc_(record.Data()), 1);
+        EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
         EXPECT_EQ(output.Finish(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\nP\r\n" + kStars20 +
                                        "\r\n\r\n\r\n");
         UnloadPlugin();
@@ -217,7 +217,7 @@ TEST_F(PageExportTest, LineEndsInThePagesTextsReachTheDiskOnce)
         page.content = c.body;
         page.userData = output.Object();
         RecordBytes record = PageRecord(page);
-        EXPECT_EQ(proc_(record.Data()), 1);
+        EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
         EXPECT_EQ(output.Finish(), kStars70 + c.written + "\r\n\r\n");
         UnloadPlugin();
     }
@@ -267,7 +267,7 @@ TEST_F(PageExportTest, OptionsAreReadOncePerLoadOfTheModule)
     OutputFile second(folder_.File("second.txt"));
     page.userData = second.Object();
     RecordBytes record = PageRecord(page);
-    EXPECT_EQ(proc_(record.Data()), 1);
+    EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
     EXPECT_EQ(second.Finish(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\nP\r\n" + kStars20 +
                                    "\r\nB\r\n\r\n");
 }
@@ -429,7 +429,7 @@ TEST_F(PageExportTest, FailedWriteIsToldOncePerPassAndTheHostGoesOn)
             page.content = body.c_str();
             page.userData = full.Object();
             RecordBytes record = PageRecord(page);
-            EXPECT_EQ(proc_(record.Data()), 1);
+            EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
         }
     }
     ASSERT_EQ(messages.size(), 1u);

@@ -117,7 +117,7 @@ TEST_F(RobustnessTest, PageRecordsOfAnyShape)
         std::memcpy(record.Data(), fields.Data(), size);
 
         int expectedResult = size < 84 ? 0 : passOver ? 1 : hasOutput ? 1 : 0;
-        EXPECT_EQ(proc(record.Data()), expectedResult);
+        EXPECT_EQ(proc(record.As<PageInfo>()), expectedResult);
         bool written = size >= 84 && !passOver && hasOutput &&
                        (kind == 0 || kind == 2 || kind == 3) &&
                        (!needsConversion || FakeHost().convertResult != 0);
@@ -152,8 +152,8 @@ TEST_F(RobustnessTest, IdentificationRecordsOfAnySize)
         std::memset(record.Data(), RecordBytes::kSentinel, size);
         std::memcpy(record.Data(), &size, 4);
         std::vector<uint8_t> before(record.Data(), record.Data() + size);
-        int result = plugin ? pluginInfo(reinterpret_cast<PluginInfo*>(record.Data()))
-                            : menuItem(index, reinterpret_cast<MenuItemInfo*>(record.Data()));
+        int result = plugin ? pluginInfo(record.As<PluginInfo>())
+                            : menuItem(index, record.As<MenuItemInfo>());
         uint32_t minimum = plugin ? 532 : 1076;
         bool accepted = size >= minimum && (plugin || index == 0);
         EXPECT_EQ(result, accepted ? 1 : 0);
@@ -174,7 +174,7 @@ TEST_F(RobustnessTest, PassRecordsWithoutAFile)
         uint32_t words[4] = {static_cast<uint32_t>(random()), 0, 0, static_cast<uint32_t>(random())};
         std::memcpy(record.Data(), words, sizeof(words));
         // An end call without a file is refused and touches nothing.
-        EXPECT_EQ(pass(reinterpret_cast<TreePassInfo*>(record.Data())), 0);
+        EXPECT_EQ(pass(record.As<TreePassInfo>()), 0);
         EXPECT_EQ(std::memcmp(record.Data(), words, sizeof(words)), 0);
     }
 }

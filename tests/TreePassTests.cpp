@@ -102,7 +102,7 @@ protected:
         page.content = body;
         page.userData = userData;
         RecordBytes record = PageRecord(page);
-        return pageProc_(record.Data());
+        return pageProc_(record.As<PageInfo>());
     }
 
     int End(void* userData)
@@ -263,7 +263,7 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
         page.needsConversion = 1;
         page.userData = file;
         RecordBytes record = PageRecord(page);
-        EXPECT_EQ(pageProc_(record.Data()), 1);
+        EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
     }
     EXPECT_EQ(ExportPage(file, "Plain", "\x3F text pages are not counted"), 1);
     SeenMessage told;
@@ -298,7 +298,7 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
     page.needsConversion = 1;
     page.userData = file;
     RecordBytes record = PageRecord(page);
-    EXPECT_EQ(pageProc_(record.Data()), 1);
+    EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
     EXPECT_EQ(End(file), 1);
 }
 
@@ -327,7 +327,7 @@ TEST_F(TreePassTest, StartThatRunsOutOfMemoryCancelsThePass)
     pass.PutWord(kPassUserDataOffset, 0x12345678u);
     pass.PutWord(kPassProceedOffset, 1u);
     failNextAllocation = true;
-    int result = initTreePass_(pass.Data());
+    int result = initTreePass_(pass.As<TreePassInfo>());
     bool allocated = !failNextAllocation;
     ReplaceImport(Plugin().Handle(), "msvcrt.dll", "malloc", reinterpret_cast<void*>(realMalloc));
     EXPECT_TRUE(allocated);

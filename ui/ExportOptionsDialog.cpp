@@ -72,7 +72,7 @@ bool ExportOptionsDialog::OnCommand(int id, int notification)
 
 void ExportOptionsDialog::OnBrowse()
 {
-    UpdateData(true);
+    UpdateData(DataDirection::kSave);
     CComboBox combo(GetDlgItem(IDC_FILE_COMBO));
     CString filter;
     filter.LoadString(IDS_FILE_FILTER);
@@ -93,7 +93,7 @@ void ExportOptionsDialog::OnBrowse()
 
 void ExportOptionsDialog::OnOK()
 {
-    UpdateData(true);
+    UpdateData(DataDirection::kSave);
     path = CComboBox(GetDlgItem(IDC_FILE_COMBO)).GetWindowText();
     if (path.IsEmpty()) {
         AfxMessageBox(IDS_CHOOSE_EXPORT_FILE, MB_OK);

@@ -15,6 +15,12 @@ public:
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
 
     uint8_t* Data() const { return data_; }
+    // The bytes as the record an entry point takes.
+    template <class Record>
+    Record* As() const
+    {
+        return reinterpret_cast<Record*>(data_);
+    }
 
 private:
     uint8_t* base_ = nullptr;

@@ -15,12 +15,12 @@ void PassTest::LoadModule()
 int PassTest::StartPass(RecordBytes& pass, const std::function<void(HWND)>& person)
 {
     UserActions user([&person] { person(WaitForOptionsDialog()); });
-    return initTreePass_(pass.Data());
+    return initTreePass_(pass.As<TreePassInfo>());
 }
 
 int PassTest::EndPass(RecordBytes& pass)
 {
-    return initTreePass_(pass.Data());
+    return initTreePass_(pass.As<TreePassInfo>());
 }
 
 HWND WaitForOptionsDialog(DWORD timeoutMs)

@@ -1,12 +1,8 @@
 #pragma once
 #include <windows.h>
 
-#include "host/HostRecords.h"
-
-using GetPluginInfoProc = int(__cdecl*)(PluginInfo*);
-using GetMenuItemInfoProc = int(__cdecl*)(int, MenuItemInfo*);
-using PageProc = int(__cdecl*)(void*);
-using TreePassProc = int(__cdecl*)(void*);
+#include "host/EntryPoints.h"
+#include "host/ProcAddress.h"
 
 // Kerrow.dll loaded as a host loads it; unloaded at the end, so each test gets a fresh
 // module with fresh settings.
@@ -25,8 +21,7 @@ public:
     template <class Proc>
     Proc Find(const char* name) const
     {
-        return reinterpret_cast<Proc>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
+        return ProcAddress<Proc>(module_, name);
     }
 
 private:

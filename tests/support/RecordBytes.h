@@ -33,6 +33,12 @@ public:
     }
 
     uint8_t* Data() { return bytes_.data(); }
+    // The bytes as the record an entry point takes, to call it with what the test laid out.
+    template <class Record>
+    Record* As()
+    {
+        return reinterpret_cast<Record*>(bytes_.data());
+    }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
 private:

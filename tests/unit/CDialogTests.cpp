@@ -2,6 +2,7 @@
 // the dialog as cancelled instead of unwinding into the system's frames.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 
 #include "framework/CDialog.h"
@@ -87,6 +88,73 @@ TEST(CDialogTest, HandlerThatThrowsEndsTheDialogAsCancelled)
         EXPECT_TRUE(dialog.destroyed);
         EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
     }
+}
+
+// Runs a test's exchanges on the dialog's controls once they exist, then ends the dialog.
+class ExchangeDialog : public CDialog {
+public:
+    explicit ExchangeDialog(std::function<void(HWND)> exchanges)
+        : CDialog(101, nullptr), exchanges_(std::move(exchanges))
+    {
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        exchanges_(GetSafeHwnd());
+        EndDialog(IDOK);
+        return TRUE;
+    }
+
+private:
+    std::function<void(HWND)> exchanges_;
+};
+
+int32_t Exchange(HWND dialog, DataDirection direction, int firstId, int32_t value)
+{
+    CDataExchange exchange{dialog, direction};
+    DDX_Radio(exchange, firstId, value);
+    return value;
+}
+
+bool Checked(HWND dialog, int id)
+{
+    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
+
+TEST(CDialogTest, RadioGroupRunsFromItsFirstButtonToTheNextGroup)
+{
+    struct Seen {
+        int32_t noneChecked = 0, saved = 0, savedSecond = 0, fromMiddle = 0, fromPush = 0;
+        bool a = false, b = false, c = false, d = false, middleChecked = false;
+    } seen;
+    ExchangeDialog dialog([&](HWND window) {
+        seen.noneChecked = Exchange(window, DataDirection::kSave, 200, 5);
+        Exchange(window, DataDirection::kLoad, 200, 1);
+        Exchange(window, DataDirection::kLoad, 202, 0);
+        seen.a = Checked(window, 200);
+        seen.b = Checked(window, 201);
+        seen.c = Checked(window, 202);
+        seen.d = Checked(window, 203);
+        seen.saved = Exchange(window, DataDirection::kSave, 200, 9);
+        seen.savedSecond = Exchange(window, DataDirection::kSave, 202, 9);
+        // Neither a button inside a group nor a push button starts one.
+        seen.fromMiddle = Exchange(window, DataDirection::kSave, 201, 7);
+        Exchange(window, DataDirection::kLoad, 201, 1);
+        seen.middleChecked = Checked(window, 201);
+        seen.fromPush = Exchange(window, DataDirection::kSave, 204, 7);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(seen.noneChecked, -1);
+    EXPECT_FALSE(seen.a);
+    EXPECT_TRUE(seen.b);
+    EXPECT_TRUE(seen.c);
+    EXPECT_FALSE(seen.d);
+    EXPECT_EQ(seen.saved, 1);
+    EXPECT_EQ(seen.savedSecond, 0);
+    EXPECT_EQ(seen.fromMiddle, 7);
+    EXPECT_TRUE(seen.middleChecked);  // as the group's own load left it
+    EXPECT_EQ(seen.fromPush, 7);
 }
 
 }  // namespace

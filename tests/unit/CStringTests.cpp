@@ -18,22 +18,8 @@ TEST(CStringTest, TrimRemovesTheSixWhiteSpaceCharactersAtBothEnds)
         {"\r\nline one\n  inner  \nline two\t\r\n", "line one\n  inner  \nline two"},
         {"\xA0word\xA0", "\xA0word\xA0"},  // no-break space of code page 1251 is kept
     };
-    for (const auto& c : cases) {
-        CString text(c.text);
-        text.Trim();
-        EXPECT_EQ(text.View(), c.trimmed) << ::testing::PrintToString(c.text);
-        EXPECT_EQ(TrimWhiteSpace(c.text), c.trimmed);
-    }
-}
-
-TEST(CStringTest, TrimLeftAndRightWorkOnOneEnd)
-{
-    CString left(" \n a b \n ");
-    left.TrimLeft();
-    EXPECT_EQ(left.View(), "a b \n ");
-    CString right(" \n a b \n ");
-    right.TrimRight();
-    EXPECT_EQ(right.View(), " \n a b");
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimWhiteSpace(c.text), c.trimmed) << ::testing::PrintToString(c.text);
 }
 
 TEST(CStringTest, FormatFillsTextsOfAnyLength)

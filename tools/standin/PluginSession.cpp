@@ -5,20 +5,10 @@
 
 #include "HostWindow.h"
 #include "TextEncoding.h"
-#include "host/HostRecords.h"
+#include "host/EntryPoints.h"
+#include "host/ProcAddress.h"
 
 namespace {
-
-using GetPluginInfoProc = int(__cdecl*)(PluginInfo*);
-using GetMenuItemInfoProc = int(__cdecl*)(int, MenuItemInfo*);
-using PageProc = int(__cdecl*)(PageInfo*);
-using TreePassProc = int(__cdecl*)(TreePassInfo*);
-
-template <class Proc>
-Proc FindProc(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 template <size_t Size>
 std::string FieldText(const char (&field)[Size])
@@ -41,8 +31,8 @@ bool PluginSession::Load(const std::wstring& modulePath, std::string& error)
         error = "cannot load the plug-in module (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    auto pluginInfo = FindProc<GetPluginInfoProc>(module_, "Vel_GetPluginInfo");
-    auto menuItemInfo = FindProc<GetMenuItemInfoProc>(module_, "Vel_GetMenuItemInfo");
+    auto pluginInfo = ProcAddress<GetPluginInfoProc>(module_, "Vel_GetPluginInfo");
+    auto menuItemInfo = ProcAddress<GetMenuItemInfoProc>(module_, "Vel_GetMenuItemInfo");
     if (pluginInfo == nullptr || menuItemInfo == nullptr) {
         error = "the module is not a plug-in: it lacks Vel_GetPluginInfo or Vel_GetMenuItemInfo";
         return false;
@@ -71,8 +61,8 @@ bool PluginSession::Load(const std::wstring& modulePath, std::string& error)
 PluginSession::PassResult PluginSession::ExportDocument(const std::vector<DocumentPage>& pages,
                                                         PassReport& report, std::string& error)
 {
-    auto pageProc = FindProc<PageProc>(module_, identity_.pageProcName.c_str());
-    auto passProc = FindProc<TreePassProc>(module_, identity_.passProcName.c_str());
+    auto pageProc = ProcAddress<PageProc>(module_, identity_.pageProcName.c_str());
+    auto passProc = ProcAddress<TreePassProc>(module_, identity_.passProcName.c_str());
     if (pageProc == nullptr || passProc == nullptr) {
         error = "the plug-in does not export the procedures its menu item names";
         return PassResult::Failed;
