@@ -1,5 +1,30 @@
 #include "RegKey.h"
 
+namespace {
+
+// The first query reads names up to MAX_PATH - 1 bytes; longer ones take a second query.
+constexpr DWORD kFirstQuerySize = 260;
+
+// Queries a value's data into a buffer one byte larger than `size` and returns the text up to
+// its first NUL, or up to the data's end when the data carries no NUL.
+LONG QueryText(HKEY key, const char* name, DWORD& size, CString& text)
+{
+    char* buffer = text.GetBufferSetLength(static_cast<int>(size) + 1);
+    DWORD queried = size;
+    LONG result = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
+                                   &queried);
+    if (result == ERROR_SUCCESS) {
+        buffer[queried <= size ? queried : size] = '\0';
+        text.ReleaseBuffer();
+    } else {
+        text.Empty();
+    }
+    size = queried;
+    return result;
+}
+
+}  // namespace
+
 LONG RegKey::Open(HKEY parent, const char* subKey, REGSAM access)
 {
     HKEY opened = nullptr;
@@ -45,6 +70,19 @@ LONG QueryDwordValue(HKEY key, const char* name, DWORD& value)
         return ERROR_INVALID_DATA;
     value = data;
     return ERROR_SUCCESS;
+}
+
+CString ReadStringValue(HKEY key, const char* name)
+{
+    CString text;
+    DWORD size = kFirstQuerySize;
+    if (QueryText(key, name, size, text) == ERROR_SUCCESS)
+        return text;
+    if (size == 0)
+        return CString();
+    // The value is longer than the first buffer: the query reported the size it needs.
+    QueryText(key, name, size, text);
+    return text;
 }
 
 LONG SetDwordValue(HKEY key, const char* name, DWORD value)

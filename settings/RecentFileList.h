@@ -51,8 +51,5 @@ private:
     std::set<size_t, NoCaseOrder> index_{NoCaseOrder{&names_}};
 };
 
-// The text of one string value of an open key, or an empty text when it cannot be read.
-CString ReadStringValue(HKEY key, const char* name);
-
 // A stored count above this is taken as damage: the reader walks no further.
 constexpr long kMaxStoredRecentFiles = 10000;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/ExpectedBlock.h"
 #include "support/PageRecord.h"
 #include "support/PluginTest.h"
 #include "support/Registry.h"
@@ -10,9 +11,6 @@
 #include "support/WindowAutomation.h"
 
 namespace {
-
-const std::string kStars70(70, '*');
-const std::string kStars20(20, '*');
 
 class NoHostServicesTest : public PluginTest {
 protected:
@@ -33,7 +31,7 @@ protected:
     }
 
     TempFolder folder_;
-    OutputFile output_{folder_.File("out.txt")};
+    PassOutput output_{folder_.File("out.txt")};
     PageProc proc_ = nullptr;
 };
 
@@ -93,7 +91,7 @@ TEST_F(NoHostServicesTest, PlainQuestionBoxAsksForEveryPage)
     EXPECT_EQ(first.no, u8"&Нет");
     EXPECT_FALSE(first.hasCheckBox);
     EXPECT_EQ(second.text, u8"Экспортировать страницу [Doc\\Kept]?");
-    EXPECT_EQ(output_.Finish(), kStars70 + "\r\nKept\r\n" + kStars20 + "\r\nbody\r\n\r\n");
+    EXPECT_EQ(output_.Finish(), BlockWithoutPath("Kept", "body"));
 }
 
 TEST_F(NoHostServicesTest, PageNeedingConversionIsLeftOutSilently)
@@ -107,7 +105,7 @@ TEST_F(NoHostServicesTest, PageNeedingConversionIsLeftOutSilently)
     plain.title = "Plain";
     plain.content = "text";
     EXPECT_EQ(Export(plain), 1);
-    EXPECT_EQ(output_.Finish(), kStars70 + "\r\nPlain\r\n" + kStars20 + "\r\ntext\r\n\r\n");
+    EXPECT_EQ(output_.Finish(), BlockWithoutPath("Plain", "text"));
 }
 
 }  // namespace

@@ -35,16 +35,6 @@ protected:
         return names;
     }
 
-    // Runs a start call and returns the pass record.
-    RecordBytes Start(const std::function<void(HWND)>& person, int* result = nullptr)
-    {
-        RecordBytes pass = TreePassRecord(true, nullptr);
-        int started = StartPass(pass, person);
-        if (result != nullptr)
-            *result = started;
-        return pass;
-    }
-
     // Ends a pass that the start opened, so the output file is closed.
     void EndIfOpen(RecordBytes& pass)
     {
@@ -125,11 +115,8 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
         std::string editText;
         bool centred, hasIcons;
     } shown{};
-    int result = 0;
-    RecordBytes pass = Start(
+    auto [pass, result] = Start(
         [&](HWND dialog) {
-            if (dialog == nullptr)
-                return;
             shown.skip = IsChecked(dialog, kRtfSkip);
             shown.convert = IsChecked(dialog, kRtfConvert);
             shown.html = IsChecked(dialog, kIncludeHtml);
@@ -152,8 +139,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
             TypeText(dialog, kFileCombo, target.c_str());
             PressButton(dialog, IDOK);
             WaitUntilClosed(dialog);
-        },
-        &result);
+        });
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(shown.skip);
     EXPECT_FALSE(shown.convert);
@@ -184,14 +170,12 @@ TEST_F(OptionsDialogTest, AnyNonzeroStoredOptionShowsCheckedAndSavesAsOne)
     std::string target = folder_.File("out.txt");
     bool htmlChecked = false, confirmChecked = false;
     RecordBytes pass = Start([&](HWND dialog) {
-        if (dialog == nullptr)
-            return;
         htmlChecked = IsChecked(dialog, kIncludeHtml);
         confirmChecked = IsChecked(dialog, kConfirmPages);
         TypeText(dialog, kFileCombo, target.c_str());
         PressButton(dialog, IDOK);
         WaitUntilClosed(dialog);
-    });
+    }).pass;
     EXPECT_TRUE(htmlChecked);
     EXPECT_TRUE(confirmChecked);
     EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 1u);
@@ -221,11 +205,8 @@ TEST_P(RefusedOkTest, KeepsTheDialogOpenWithTheInputIntact)
     SeenMessage message;
     bool stillOpen = false;
     std::string textAfter;
-    int result = 0;
-    RecordBytes pass = Start(
+    auto [pass, result] = Start(
         [&](HWND dialog) {
-            if (dialog == nullptr)
-                return;
             ClickNow(dialog, kIncludeHtml);
             TypeText(dialog, kFileCombo, typed.c_str());
             message = PressOkAndAnswer(dialog, c.expectCancelButton ? IDCANCEL : IDOK);
@@ -234,8 +215,7 @@ TEST_P(RefusedOkTest, KeepsTheDialogOpenWithTheInputIntact)
             textAfter = ItemText(dialog, kFileCombo);
             PressButton(dialog, IDCANCEL);
             WaitUntilClosed(dialog);
-        },
-        &result);
+        });
     char expected[1024];
     std::snprintf(expected, sizeof(expected), c.messageFormat, typed.c_str());
     EXPECT_TRUE(message.shown);
@@ -267,12 +247,10 @@ TEST_F(OptionsDialogTest, ExistingFileAnsweredOkIsTakenEvenWithoutAFolderPart)
     LoadModule();
     SeenMessage message;
     RecordBytes pass = Start([&](HWND dialog) {
-        if (dialog == nullptr)
-            return;
         TypeText(dialog, kFileCombo, "existing.txt");
         message = PressOkAndAnswer(dialog, IDOK);
         WaitUntilClosed(dialog);
-    });
+    }).pass;
     EXPECT_EQ(message.text, u8"Перезаписать файл existing.txt?");
     EXPECT_TRUE(message.hasOk && message.hasCancel);
     EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
@@ -290,14 +268,12 @@ TEST_F(OptionsDialogTest, DirectoryIsNotTakenForAnExistingFile)
     SeenMessage message;
     bool closed = false;
     RecordBytes pass = Start([&](HWND dialog) {
-        if (dialog == nullptr)
-            return;
         TypeText(dialog, kFileCombo, typed.c_str());
         // No overwrite question: the parent folder exists, so OK closes the dialog, and the
         // file then cannot be opened over the directory.
         message = PressOkAndAnswer(dialog, IDOK);
         closed = WaitUntilClosed(dialog);
-    });
+    }).pass;
     EXPECT_TRUE(closed);
     EXPECT_EQ(message.text, u8"Не могу открыть или создать " + typed);
     EXPECT_EQ(pass.Word(kPassProceedOffset), 0u);
@@ -311,8 +287,6 @@ TEST_F(OptionsDialogTest, RegistryChangesAreSeenOnlyAfterTheModuleIsLoadedAgain)
     auto htmlShown = [this] {
         bool checked = true;
         Start([&](HWND dialog) {
-            if (dialog == nullptr)
-                return;
             checked = IsChecked(dialog, kIncludeHtml);
             PressButton(dialog, IDCANCEL);
             WaitUntilClosed(dialog);
@@ -333,8 +307,6 @@ TEST_F(OptionsDialogTest, StoredNamesAreShownSorted)
     LoadModule();
     std::vector<std::string> rows;
     Start([&](HWND dialog) {
-        if (dialog == nullptr)
-            return;
         rows = ComboRows(dialog);
         PressButton(dialog, IDCANCEL);
         WaitUntilClosed(dialog);
@@ -348,12 +320,10 @@ TEST_F(OptionsDialogTest, ClosingRebuildsTheListFromSortedRowsThenTheTypedName)
     LoadModule();
     std::string typed = folder_.File("new.txt");
     RecordBytes pass = Start([&](HWND dialog) {
-        if (dialog == nullptr)
-            return;
         TypeText(dialog, kFileCombo, typed.c_str());
         PressButton(dialog, IDOK);
         WaitUntilClosed(dialog);
-    });
+    }).pass;
     EXPECT_EQ(StoredList(),
               (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt", "C:\\c.txt", typed}));
     EndIfOpen(pass);
@@ -363,17 +333,13 @@ TEST_F(OptionsDialogTest, CancelKeepsTheTypedNameInMemoryOnly)
 {
     StoreList({"C:\\a.txt"});
     LoadModule();
-    int result = 0;
-    RecordBytes cancelled = Start(
+    auto [cancelled, result] = Start(
         [&](HWND dialog) {
-            if (dialog == nullptr)
-                return;
             ClickNow(dialog, kIncludeHtml);
             TypeText(dialog, kFileCombo, "C:\\typed.txt");
             PressButton(dialog, IDCANCEL);
             WaitUntilClosed(dialog);
-        },
-        &result);
+        });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(cancelled.Word(kPassProceedOffset), 0u);
     EXPECT_EQ(cancelled.Pointer(kPassUserDataOffset), nullptr);
@@ -384,8 +350,6 @@ TEST_F(OptionsDialogTest, CancelKeepsTheTypedNameInMemoryOnly)
     std::vector<std::string> rows;
     bool htmlChecked = false;
     Start([&](HWND dialog) {
-        if (dialog == nullptr)
-            return;
         rows = ComboRows(dialog);
         htmlChecked = IsChecked(dialog, kIncludeHtml);
         PressButton(dialog, IDCANCEL);
@@ -422,8 +386,6 @@ TEST_F(OptionsDialogTest, BrowsingPutsThePathIntoTheFieldAndAddsOnlyNewRows)
     std::string fieldAfterSameName, fieldAfterNewName, startName;
     bool answered = false;
     Start([&](HWND dialog) {
-        if (dialog == nullptr)
-            return;
         TypeText(dialog, kFileCombo, "start-name.txt");
         answered = AnswerSaveAs(dialog, otherCase, &startName);
         fieldAfterSameName = ItemText(dialog, kFileCombo);

@@ -53,13 +53,6 @@ RECT WorkArea()
 
 class OptionsDialogWindowTest : public PassTest {
 protected:
-    RecordBytes Start(const std::function<void(HWND)>& person)
-    {
-        RecordBytes pass = TreePassRecord(true, nullptr);
-        EXPECT_EQ(StartPass(pass, person), 1);
-        return pass;
-    }
-
     void EndIfOpen(RecordBytes& pass)
     {
         if (void* file = pass.Pointer(kPassUserDataOffset)) {
@@ -102,7 +95,6 @@ TEST_F(OptionsDialogWindowTest, DialogBelongsToTheActiveHostWindowAndDisablesIt)
         std::string target = folder_.File((std::string(c.label) + ".txt").c_str());
         SeenWhileOpen seen;
         RecordBytes pass = Start([&](HWND dialog) {
-            ASSERT_NE(dialog, nullptr);
             seen.owner = GetWindow(dialog, GW_OWNER);
             seen.hostEnabled = IsWindowEnabled(host.Handle()) != FALSE;
             GetWindowRect(dialog, &seen.dialog);
@@ -115,7 +107,7 @@ TEST_F(OptionsDialogWindowTest, DialogBelongsToTheActiveHostWindowAndDisablesIt)
                 PressButton(dialog, IDCANCEL);
             }
             WaitUntilClosed(dialog);
-        });
+        }).pass;
         EXPECT_EQ(seen.owner, host.Handle());
         EXPECT_FALSE(seen.hostEnabled);
         EXPECT_TRUE(IsWindowEnabled(host.Handle()));
@@ -141,7 +133,6 @@ TEST_F(OptionsDialogWindowTest, WithoutAnActiveWindowTheDialogHasNoOwner)
     LoadModule();
     HWND owner = reinterpret_cast<HWND>(1);
     Start([&](HWND dialog) {
-        ASSERT_NE(dialog, nullptr);
         owner = GetWindow(dialog, GW_OWNER);
         PressButton(dialog, IDCANCEL);
         WaitUntilClosed(dialog);
@@ -194,7 +185,6 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
     std::string target = folder_.File("keyboard.txt");
     std::vector<std::string> failures;
     RecordBytes pass = Start([&](HWND dialog) {
-        ASSERT_NE(dialog, nullptr);
         for (const auto& step : steps) {
             if (step.action == kKey && step.keyOrControl != 0)
                 PressKey(dialog, step.keyOrControl);
@@ -215,7 +205,7 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
         // Back in the file field, Enter presses OK.
         PressKey(dialog, VK_RETURN);
         WaitUntilClosed(dialog);
-    });
+    }).pass;
     EXPECT_EQ(failures, std::vector<std::string>());
     EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
     EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 0u);
@@ -225,10 +215,9 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
     // Esc cancels.
     bool closed = false;
     RecordBytes cancelled = Start([&](HWND dialog) {
-        ASSERT_NE(dialog, nullptr);
         PressKey(dialog, VK_ESCAPE);
         closed = WaitUntilClosed(dialog);
-    });
+    }).pass;
     EXPECT_TRUE(closed);
     EXPECT_EQ(cancelled.Word(kPassProceedOffset), 0u);
 }
@@ -242,18 +231,17 @@ TEST_F(OptionsDialogWindowTest, TypedPathLongerThanTheFieldArrivesWhole)
     LoadModule();
     std::string typed;
     RecordBytes pass = Start([&](HWND dialog) {
-        ASSERT_NE(dialog, nullptr);
         TypeKeys(dialog, WideFromUtf8(target.c_str()));
         WaitUntil([&] { return ItemText(dialog, kFileCombo).size() >= target.size(); });
         typed = ItemText(dialog, kFileCombo);
         PressKey(dialog, VK_RETURN);
         WaitUntilClosed(dialog);
-    });
+    }).pass;
     EXPECT_EQ(typed, target);
     EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
     EXPECT_EQ(ReadStored("Files0").AsText(), target);
     EndIfOpen(pass);
-    EXPECT_TRUE(FileExists(target));
+    EXPECT_TRUE(PathExists(target));
 }
 
 // A file directly in a drive's root, as the Save-As dialog may well give, is accepted.
@@ -263,15 +251,14 @@ TEST_F(OptionsDialogWindowTest, FileInADrivesRootIsAccepted)
     LoadModule();
     bool closed = false;
     RecordBytes pass = Start([&](HWND dialog) {
-        ASSERT_NE(dialog, nullptr);
         TypeText(dialog, kFileCombo, target.c_str());
         PressButton(dialog, IDOK);
         closed = WaitUntilClosed(dialog);
-    });
+    }).pass;
     EXPECT_TRUE(closed);
     EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
     EndIfOpen(pass);
-    EXPECT_TRUE(FileExists(target));
+    EXPECT_TRUE(PathExists(target));
     DeleteFileA(target.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/AnsiText.h"
+#include "support/ExpectedBlock.h"
 #include "support/FakeHost.h"
 #include "support/ImportHook.h"
 #include "support/PageRecord.h"
@@ -14,9 +15,6 @@
 #include "support/WindowAutomation.h"
 
 namespace {
-
-const std::string kStars70(70, '*');
-const std::string kStars20(20, '*');
 
 std::vector<BSTR> freedStrings;
 void(WINAPI* realSysFreeString)(BSTR) = nullptr;
@@ -60,7 +58,7 @@ protected:
     std::string Written() { return output_.Finish(); }
 
     TempFolder folder_;
-    OutputFile output_{folder_.File("out.txt")};
+    PassOutput output_{folder_.File("out.txt")};
     PageProc proc_ = nullptr;
 };
 
@@ -118,11 +116,16 @@ TEST_P(PageKindFilterTest, ExportsOnlyTheKindsTheOptionsAllow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PageKindFilterTest,
-                         ::testing::Values(KindCase{0, 0, 0, true}, KindCase{2, 1, 0, true},
-                                           KindCase{2, 0, 1, false}, KindCase{2, 7, 0, true},
-                                           KindCase{3, 0, 1, true}, KindCase{3, 1, 0, false},
-                                           KindCase{1, 1, 1, false}, KindCase{4, 1, 1, false},
-                                           KindCase{-1, 1, 1, false}));
+                         ::testing::Values(
+                             KindCase{.pageKind = 0, .rtfAction = 0, .includeHtml = 0, .exported = true},
+                             KindCase{.pageKind = 2, .rtfAction = 1, .includeHtml = 0, .exported = true},
+                             KindCase{.pageKind = 2, .rtfAction = 0, .includeHtml = 1, .exported = false},
+                             KindCase{.pageKind = 2, .rtfAction = 7, .includeHtml = 0, .exported = true},
+                             KindCase{.pageKind = 3, .rtfAction = 0, .includeHtml = 1, .exported = true},
+                             KindCase{.pageKind = 3, .rtfAction = 1, .includeHtml = 0, .exported = false},
+                             KindCase{.pageKind = 1, .rtfAction = 1, .includeHtml = 1, .exported = false},
+                             KindCase{.pageKind = 4, .rtfAction = 1, .includeHtml = 1, .exported = false},
+                             KindCase{.pageKind = -1, .rtfAction = 1, .includeHtml = 1, .exported = false}));
 
 TEST_F(PageExportTest, BlockWithFullPathTrimsTitleAndBody)
 {
@@ -132,8 +135,11 @@ TEST_F(PageExportTest, BlockWithFullPathTrimsTitleAndBody)
     page.path = "Doc\\ Notes ";
     page.content = "\n\n  first line\n  inner line  \nlast   \t\n";
     EXPECT_EQ(Export(page), 1);
-    EXPECT_EQ(Written(), kStars70 + "\r\nNotes\r\n" + kStars20 + "\r\nDoc\\ Notes \r\n" +
-                             kStars20 + "\r\nfirst line\r\n  inner line  \r\nlast\r\n\r\n");
+    // The format itself, spelled out byte by byte; every other test builds its blocks with
+    // the support's BlockWithPath and BlockWithoutPath.
+    EXPECT_EQ(Written(), std::string(70, '*') + "\r\nNotes\r\n" + std::string(20, '*') +
+                             "\r\nDoc\\ Notes \r\n" + std::string(20, '*') +
+                             "\r\nfirst line\r\n  inner line  \r\nlast\r\n\r\n");
 }
 
 TEST_F(PageExportTest, BlockWithoutFullPathKeepsTitleAsGiven)
@@ -143,7 +149,7 @@ TEST_F(PageExportTest, BlockWithoutFullPathKeepsTitleAsGiven)
     page.title = " Notes ";
     page.content = " body ";
     EXPECT_EQ(Export(page), 1);
-    EXPECT_EQ(Written(), kStars70 + "\r\n Notes \r\n" + kStars20 + "\r\nbody\r\n\r\n");
+    EXPECT_EQ(Written(), BlockWithoutPath(" Notes ", "body"));
 }
 
 TEST_F(PageExportTest, BlocksFollowEachOtherWithNothingBetween)
@@ -157,8 +163,7 @@ TEST_F(PageExportTest, BlocksFollowEachOtherWithNothingBetween)
     second.content = "2";
     EXPECT_EQ(Export(first), 1);
     EXPECT_EQ(Export(second), 1);
-    EXPECT_EQ(Written(), kStars70 + "\r\nA\r\n" + kStars20 + "\r\n1\r\n\r\n" + kStars70 +
-                             "\r\nB\r\n" + kStars20 + "\r\n2\r\n\r\n");
+    EXPECT_EQ(Written(), BlockWithoutPath("A", "1") + BlockWithoutPath("B", "2"));
 }
 
 TEST_F(PageExportTest, EmptyOrBlankBodyEndsWithTwoEmptyLines)
@@ -166,7 +171,7 @@ TEST_F(PageExportTest, EmptyOrBlankBodyEndsWithTwoEmptyLines)
     for (const char* body : {"", " \t\r\n\v\f "}) {
         SCOPED_TRACE(::testing::PrintToString(body));
         TempFolder folder;
-        OutputFile output(folder.File("blank.txt"));
+        PassOutput output(folder.File("blank.txt"));
         LoadWithOptions();
         PageFields page;
         page.title = "T";
@@ -175,8 +180,7 @@ TEST_F(PageExportTest, EmptyOrBlankBodyEndsWithTwoEmptyLines)
         page.userData = output.Object();
         RecordBytes record = PageRecord(page);
         EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
-        EXPECT_EQ(output.Finish(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\nP\r\n" + kStars20 +
-                                       "\r\n\r\n\r\n");
+        EXPECT_EQ(output.Finish(), BlockWithPath("T", "P", ""));
         UnloadPlugin();
     }
 }
@@ -191,25 +195,22 @@ TEST_F(PageExportTest, LineEndsInThePagesTextsReachTheDiskOnce)
         const char* title;
         const char* path;
         const char* body;
-        std::string written;  // between the 70-star line and the last empty line
+        std::string written;
     } cases[] = {
         {"body with CR LF, lone CR, lone LF", false, "T", "P", "one\r\ntwo\rthree\nfour",
-         "\r\nT\r\n" + kStars20 + "\r\none\r\ntwo\rthree\r\nfour"},
-        {"CR before a CR LF", false, "T", "P", "a\r\r\nb",
-         "\r\nT\r\n" + kStars20 + "\r\na\r\r\nb"},
-        {"LF before a CR LF", false, "T", "P", "a\n\r\nb",
-         "\r\nT\r\n" + kStars20 + "\r\na\r\n\r\nb"},
+         BlockWithoutPath("T", "one\r\ntwo\rthree\r\nfour")},
+        {"CR before a CR LF", false, "T", "P", "a\r\r\nb", BlockWithoutPath("T", "a\r\r\nb")},
+        {"LF before a CR LF", false, "T", "P", "a\n\r\nb", BlockWithoutPath("T", "a\r\n\r\nb")},
         {"CR LF in title and path", true, "Ti\r\ntle", "Pa\r\nth", "b",
-         "\r\nTi\r\ntle\r\n" + kStars20 + "\r\nPa\r\nth\r\n" + kStars20 + "\r\nb"},
+         BlockWithPath("Ti\r\ntle", "Pa\r\nth", "b")},
         {"CR at the end of an untrimmed title", false, "T\r", "P", "b",
-         "\r\nT\r\r\n" + kStars20 + "\r\nb"},
-        {"CR at the end of the path", true, "T", "P\r", "b",
-         "\r\nT\r\n" + kStars20 + "\r\nP\r\r\n" + kStars20 + "\r\nb"},
+         BlockWithoutPath("T\r", "b")},
+        {"CR at the end of the path", true, "T", "P\r", "b", BlockWithPath("T", "P\r", "b")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempFolder folder;
-        OutputFile output(folder.File("lines.txt"));
+        PassOutput output(folder.File("lines.txt"));
         LoadWithOptions({{"IncludeFullPath", c.includeFullPath ? 1u : 0u}});
         PageFields page;
         page.title = c.title;
@@ -218,7 +219,7 @@ TEST_F(PageExportTest, LineEndsInThePagesTextsReachTheDiskOnce)
         page.userData = output.Object();
         RecordBytes record = PageRecord(page);
         EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
-        EXPECT_EQ(output.Finish(), kStars70 + c.written + "\r\n\r\n");
+        EXPECT_EQ(output.Finish(), c.written);
         UnloadPlugin();
     }
 }
@@ -234,8 +235,7 @@ TEST_F(PageExportTest, CyrillicTextsAreWrittenInTheAnsiCodePage)
     page.path = path.c_str();
     page.content = body.c_str();
     EXPECT_EQ(Export(page), 1);
-    EXPECT_EQ(Written(), kStars70 + "\r\n" + title + "\r\n" + kStars20 + "\r\n" + path + "\r\n" +
-                             kStars20 + "\r\n" + body + "\r\n\r\n");
+    EXPECT_EQ(Written(), BlockWithPath(title, path, body));
 }
 
 TEST_F(PageExportTest, NullTextsCountAsEmpty)
@@ -246,7 +246,7 @@ TEST_F(PageExportTest, NullTextsCountAsEmpty)
     page.path = nullptr;
     page.content = nullptr;
     EXPECT_EQ(Export(page), 1);
-    EXPECT_EQ(Written(), kStars70 + "\r\n\r\n" + kStars20 + "\r\n\r\n" + kStars20 + "\r\n\r\n\r\n");
+    EXPECT_EQ(Written(), BlockWithPath("", "", ""));
 }
 
 TEST_F(PageExportTest, OptionsAreReadOncePerLoadOfTheModule)
@@ -259,17 +259,16 @@ TEST_F(PageExportTest, OptionsAreReadOncePerLoadOfTheModule)
     EXPECT_EQ(Export(page), 1);
     StoreDword("IncludeFullPath", 1);
     EXPECT_EQ(Export(page), 1);
-    const std::string withoutPath = kStars70 + "\r\nT\r\n" + kStars20 + "\r\nB\r\n\r\n";
+    const std::string withoutPath = BlockWithoutPath("T", "B");
     EXPECT_EQ(Written(), withoutPath + withoutPath);
 
     UnloadPlugin();
     LoadWithOptions();
-    OutputFile second(folder_.File("second.txt"));
+    PassOutput second(folder_.File("second.txt"));
     page.userData = second.Object();
     RecordBytes record = PageRecord(page);
     EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
-    EXPECT_EQ(second.Finish(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\nP\r\n" + kStars20 +
-                                   "\r\nB\r\n\r\n");
+    EXPECT_EQ(second.Finish(), BlockWithPath("T", "P", "B"));
 }
 
 TEST_F(PageExportTest, ConfirmationAsksTheHostWithTheSettingsOwnCheckBox)
@@ -302,9 +301,8 @@ TEST_F(PageExportTest, AnswerNoSkipsThePageAndAnyOtherAnswerExportsIt)
         EXPECT_EQ(Export(page), 1);
     }
     EXPECT_EQ(FakeHost().questionCalls, 4);
-    EXPECT_EQ(Written(), kStars70 + "\r\nyes\r\n" + kStars20 + "\r\nx\r\n\r\n" + kStars70 +
-                             "\r\nzero\r\n" + kStars20 + "\r\nx\r\n\r\n" + kStars70 +
-                             "\r\ncancel\r\n" + kStars20 + "\r\nx\r\n\r\n");
+    EXPECT_EQ(Written(), BlockWithoutPath("yes", "x") + BlockWithoutPath("zero", "x") +
+                             BlockWithoutPath("cancel", "x"));
 }
 
 TEST_F(PageExportTest, ClearingTheCheckBoxStopsLaterQuestions)
@@ -316,8 +314,8 @@ TEST_F(PageExportTest, ClearingTheCheckBoxStopsLaterQuestions)
     EXPECT_EQ(FakeHost().questionCalls, 1);
     std::string written = Written();
     size_t blocks = 0;
-    for (size_t at = written.find(kStars70); at != std::string::npos;
-         at = written.find(kStars70, at + 1))
+    for (size_t at = written.find(std::string(70, '*')); at != std::string::npos;
+         at = written.find(std::string(70, '*'), at + 1))
         ++blocks;
     EXPECT_EQ(blocks, 3u);
 }
@@ -362,8 +360,7 @@ TEST_F(PageExportTest, ConversionWritesTheHostsTextInTheAnsiCodePage)
     EXPECT_EQ(FakeHost().lastMode, 1);
     ASSERT_NE(FakeHost().lastBstrReceived, nullptr);
     EXPECT_EQ(SysStringLen(FakeHost().lastBstrReceived), 0u);
-    EXPECT_EQ(Written(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\n" +
-                             Ansi(u8"Конвертированный текст") + "\r\n\r\n");
+    EXPECT_EQ(Written(), BlockWithoutPath("T", Ansi(u8"Конвертированный текст")));
     ASSERT_EQ(freedStrings.size(), 1u);
     EXPECT_EQ(freedStrings[0], FakeHost().lastBstrLeft);
 }
@@ -390,7 +387,7 @@ TEST_F(PageExportTest, NullStringAfterConversionGivesAnEmptyBody)
     page.title = "T";
     page.needsConversion = 1;
     EXPECT_EQ(Export(page), 1);
-    EXPECT_EQ(Written(), kStars70 + "\r\nT\r\n" + kStars20 + "\r\n\r\n\r\n");
+    EXPECT_EQ(Written(), BlockWithoutPath("T", ""));
     ASSERT_EQ(freedStrings.size(), 1u);
     EXPECT_EQ(freedStrings[0], nullptr);
 }
@@ -409,7 +406,7 @@ TEST_F(PageExportTest, ConfirmedPageWithFailedConversionIsLeftOut)
 TEST_F(PageExportTest, FailedWriteIsToldOncePerPassAndTheHostGoesOn)
 {
     LoadWithOptions();
-    OutputFile full("Z:\\dev\\full");
+    PassOutput full("Z:\\dev\\full");
     std::string body(64 * 1024, 'x');  // larger than the stream's buffer: the write fails
     std::vector<std::string> messages;
     {

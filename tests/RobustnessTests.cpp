@@ -91,7 +91,7 @@ TEST_F(RobustnessTest, PageRecordsOfAnyShape)
     FakeHost().convertedText = L" converted \n";
     std::mt19937 random(kSeed);
     TempFolder folder;
-    OutputFile output(folder.File("random.txt"));
+    PassOutput output(folder.File("random.txt"));
     std::string expected;
     for (int i = 0; i < 400; ++i) {
         SCOPED_TRACE("case " + std::to_string(i) + " of seed " + std::to_string(kSeed));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/RegKey.h"
 #include "settings/ExportSettings.h"
 #include "support/Registry.h"
 
@@ -16,23 +17,24 @@ protected:
     void SetUp() override { ResetPluginKey(); }
     void TearDown() override { ResetPluginKey(); }
 
-    // The list as stored under the plug-in's key.
-    static std::vector<std::string> ReadList(bool* countFound = nullptr)
+    // The list as stored under the plug-in's key, and whether its count could be read.
+    struct ListRead {
+        bool countRead = false;
+        std::vector<std::string> names;
+    };
+    static ListRead ReadList()
     {
+        ListRead read;
         RecentFileList list;
         HKEY key = nullptr;
-        bool result = false;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, kPluginKey, 0, KEY_QUERY_VALUE, &key) ==
             ERROR_SUCCESS) {
-            result = list.ReadFromRegistry(key, "Files");
+            read.countRead = list.ReadFromRegistry(key, "Files");
             RegCloseKey(key);
         }
-        if (countFound != nullptr)
-            *countFound = result;
-        std::vector<std::string> names;
         for (const CString& name : list)
-            names.emplace_back(name.View());
-        return names;
+            read.names.emplace_back(name.View());
+        return read;
     }
 
     static void WriteList(const std::vector<std::string>& names)
@@ -48,21 +50,29 @@ protected:
     }
 };
 
-void ExpectOptions(const ExportSettings& s, int32_t displayResultFile, int32_t confirmForPages,
-                   int32_t includeFullPath, int32_t includeHtml, int32_t rtfAction)
+// The five options, the defaults unless a test names them otherwise.
+struct Options {
+    int32_t displayResultFile = 0;
+    int32_t confirmForPages = 0;
+    int32_t includeFullPath = 1;
+    int32_t includeHtml = 1;
+    int32_t rtfAction = 1;
+};
+
+void ExpectOptions(const ExportSettings& s, const Options& expected)
 {
-    EXPECT_EQ(s.displayResultFile, displayResultFile);
-    EXPECT_EQ(s.confirmForPages, confirmForPages);
-    EXPECT_EQ(s.includeFullPath, includeFullPath);
-    EXPECT_EQ(s.includeHtml, includeHtml);
-    EXPECT_EQ(s.rtfAction, rtfAction);
+    EXPECT_EQ(s.displayResultFile, expected.displayResultFile);
+    EXPECT_EQ(s.confirmForPages, expected.confirmForPages);
+    EXPECT_EQ(s.includeFullPath, expected.includeFullPath);
+    EXPECT_EQ(s.includeHtml, expected.includeHtml);
+    EXPECT_EQ(s.rtfAction, expected.rtfAction);
 }
 
 TEST_F(SettingsTest, MissingKeyKeepsTheDefaults)
 {
     ExportSettings settings;
     settings.LoadFromRegistry();
-    ExpectOptions(settings, 0, 0, 1, 1, 1);
+    ExpectOptions(settings, Options{});
     EXPECT_EQ(settings.recentFiles.Count(), 0u);
     EXPECT_FALSE(PluginKeyExists());
 }
@@ -72,7 +82,7 @@ TEST_F(SettingsTest, StoredValuesReplaceOnlyTheirOwnDefaults)
     StoreDword("RTFAction", 0);
     ExportSettings onlyRtf;
     onlyRtf.LoadFromRegistry();
-    ExpectOptions(onlyRtf, 0, 0, 1, 1, 0);
+    ExpectOptions(onlyRtf, {.rtfAction = 0});
 
     StoreDword("IncludeHtml", 0);
     StoreDword("IncludeFullPath", 0);
@@ -80,7 +90,11 @@ TEST_F(SettingsTest, StoredValuesReplaceOnlyTheirOwnDefaults)
     StoreDword("DisplayResultFile", 5);
     ExportSettings all;
     all.LoadFromRegistry();
-    ExpectOptions(all, 5, 1, 0, 0, 0);
+    ExpectOptions(all, {.displayResultFile = 5,
+                        .confirmForPages = 1,
+                        .includeFullPath = 0,
+                        .includeHtml = 0,
+                        .rtfAction = 0});
 }
 
 // An option is taken by its size, whatever its type: a hand-made .reg file's "hex:" line
@@ -144,7 +158,11 @@ TEST_F(SettingsTest, SavedRecordLoadsBackTheSame)
     saved.SaveToRegistry();
     ExportSettings loaded;
     loaded.LoadFromRegistry();
-    ExpectOptions(loaded, 1, 1, 0, 0, 0);
+    ExpectOptions(loaded, {.displayResultFile = 1,
+                           .confirmForPages = 1,
+                           .includeFullPath = 0,
+                           .includeHtml = 0,
+                           .rtfAction = 0});
     ASSERT_EQ(loaded.recentFiles.Count(), 2u);
     EXPECT_EQ(loaded.recentFiles[0].View(), "C:\\b.txt");
     EXPECT_EQ(loaded.recentFiles[1].View(), "C:\\a.txt");
@@ -176,7 +194,7 @@ TEST_F(SettingsTest, ListSkipsMissingAndEmptyEntries)
     StoreText("Files2", "C:\\two.txt");
     StoreText("Files3", "");
     StoreText("Files4", "C:\\four.txt");
-    EXPECT_EQ(ReadList(), (std::vector<std::string>{"C:\\zero.txt", "C:\\two.txt",
+    EXPECT_EQ(ReadList().names, (std::vector<std::string>{"C:\\zero.txt", "C:\\two.txt",
                                                     "C:\\four.txt"}));
 }
 
@@ -185,7 +203,7 @@ TEST_F(SettingsTest, ListReaderKeepsNamesThatDifferOnlyInCase)
     StoreDword("Files_Count", 2);
     StoreText("Files0", "C:\\Out.txt");
     StoreText("Files1", "c:\\out.TXT");
-    EXPECT_EQ(ReadList(), (std::vector<std::string>{"C:\\Out.txt", "c:\\out.TXT"}));
+    EXPECT_EQ(ReadList().names, (std::vector<std::string>{"C:\\Out.txt", "c:\\out.TXT"}));
 }
 
 TEST_F(SettingsTest, ListCountBoundsTheWalk)
@@ -199,19 +217,23 @@ TEST_F(SettingsTest, ListCountBoundsTheWalk)
         {static_cast<DWORD>(-2147483647 - 1), {}},
         {1, {"C:\\zero.txt"}},
         {20, {"C:\\zero.txt", "C:\\nine.txt"}},
-        // A damaged count: the walk stops at the reader's bound instead of running for hours.
-        {0x7FFFFFFF, {"C:\\zero.txt", "C:\\nine.txt", "C:\\twenty.txt"}},
+        // A damaged count: the walk stops at the reader's bound, after exactly 10,000
+        // entries, instead of running for hours.
+        {9999, {"C:\\zero.txt", "C:\\nine.txt", "C:\\twenty.txt"}},
+        {10000, {"C:\\zero.txt", "C:\\nine.txt", "C:\\twenty.txt", "C:\\last.txt"}},
+        {0x7FFFFFFF, {"C:\\zero.txt", "C:\\nine.txt", "C:\\twenty.txt", "C:\\last.txt"}},
     };
     StoreText("Files0", "C:\\zero.txt");
     StoreText("Files9", "C:\\nine.txt");
     StoreText("Files20", "C:\\twenty.txt");
+    StoreText("Files9999", "C:\\last.txt");
+    StoreText("Files10000", "C:\\beyond.txt");
     for (const auto& c : cases) {
         StoreDword("Files_Count", c.count);
-        bool countFound = false;
         DWORD start = GetTickCount();
-        std::vector<std::string> names = ReadList(&countFound);
-        EXPECT_TRUE(countFound) << c.count;
-        EXPECT_EQ(names, c.names) << c.count;
+        ListRead read = ReadList();
+        EXPECT_TRUE(read.countRead) << c.count;
+        EXPECT_EQ(read.names, c.names) << c.count;
         EXPECT_LT(GetTickCount() - start, 5000u) << c.count;
     }
 }
@@ -219,13 +241,14 @@ TEST_F(SettingsTest, ListCountBoundsTheWalk)
 TEST_F(SettingsTest, MissingOrDamagedCountGivesAnEmptyList)
 {
     StoreText("Files0", "C:\\zero.txt");
-    bool countFound = true;
-    EXPECT_TRUE(ReadList(&countFound).empty());
-    EXPECT_FALSE(countFound);
+    ListRead withoutCount = ReadList();
+    EXPECT_TRUE(withoutCount.names.empty());
+    EXPECT_FALSE(withoutCount.countRead);
 
     StoreText("Files_Count", "1");
-    EXPECT_TRUE(ReadList(&countFound).empty());
-    EXPECT_FALSE(countFound);
+    ListRead textCount = ReadList();
+    EXPECT_TRUE(textCount.names.empty());
+    EXPECT_FALSE(textCount.countRead);
 }
 
 // A count stored as four bytes of REG_BINARY (a .reg file's "hex:" line) still opens the
@@ -236,7 +259,7 @@ TEST_F(SettingsTest, CountOfFourBinaryBytesReadsTheList)
     StoreText("Files1", "C:\\one.txt");
     const BYTE two[4] = {2, 0, 0, 0};
     StoreValue("Files_Count", REG_BINARY, two, sizeof(two));
-    EXPECT_EQ(ReadList(), (std::vector<std::string>{"C:\\zero.txt", "C:\\one.txt"}));
+    EXPECT_EQ(ReadList().names, (std::vector<std::string>{"C:\\zero.txt", "C:\\one.txt"}));
 }
 
 TEST_F(SettingsTest, ShorterListLeavesHigherValuesInPlace)
@@ -247,7 +270,7 @@ TEST_F(SettingsTest, ShorterListLeavesHigherValuesInPlace)
     EXPECT_EQ(ReadStored("Files0").AsText(), "C:\\a.txt");
     EXPECT_EQ(ReadStored("Files2").AsText(), "C:\\3.txt");
     EXPECT_EQ(ReadStored("Files4").AsText(), "C:\\5.txt");
-    EXPECT_EQ(ReadList(), (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt"}));
+    EXPECT_EQ(ReadList().names, (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt"}));
 }
 
 struct StoredText {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/ExpectedBlock.h"
 #include "support/FakeHost.h"
 #include "support/ImportHook.h"
 #include "support/PageRecord.h"
@@ -15,9 +16,6 @@
 namespace {
 
 constexpr char kOutputExtension[] = ".kout";
-
-const std::string kStars70(70, '*');
-const std::string kStars20(20, '*');
 
 // Files with the test's own extension open, through the shell's "open" verb, in a recorder
 // that notes the path and the bytes the file held when it was opened. (Wine's shell reads
@@ -46,7 +44,7 @@ public:
     std::string WaitForRecord(DWORD timeoutMs) const
     {
         DWORD start = GetTickCount();
-        while (!FileExists(logPath_) && GetTickCount() - start < timeoutMs)
+        while (!PathExists(logPath_) && GetTickCount() - start < timeoutMs)
             Sleep(50);
         return ReadFileBytes(logPath_);
     }
@@ -74,24 +72,15 @@ protected:
     }
 
     // Starts a pass whose dialog the person answers with this path and OK.
-    RecordBytes StartWith(const std::string& path, bool displayResult = false,
-                          int* result = nullptr, SeenMessage* message = nullptr)
+    StartedPass StartWith(const std::string& path, bool displayResult = false)
     {
-        RecordBytes pass = TreePassRecord(true, nullptr);
-        int started = StartPass(pass, [&](HWND dialog) {
-            if (dialog == nullptr)
-                return;
+        return Start([&](HWND dialog) {
             if (displayResult != IsChecked(dialog, kDisplayResult))
                 ClickNow(dialog, kDisplayResult);
             TypeText(dialog, kFileCombo, path.c_str());
             PressButton(dialog, IDOK);
-            if (message != nullptr)
-                *message = AnswerMessageBox(IDOK);
             WaitUntilClosed(dialog);
         });
-        if (result != nullptr)
-            *result = started;
-        return pass;
     }
 
     int ExportPage(void* userData, const char* title, const char* body)
@@ -126,8 +115,6 @@ TEST_F(TreePassTest, CancelledStartLeavesEverythingAsItWas)
     RecordBytes pass = TreePassRecord(true, nullptr);
     pass.PutWord(kPassUserDataOffset, 0x12345678u);
     int result = StartPass(pass, [](HWND dialog) {
-        if (dialog == nullptr)
-            return;
         ClickNow(dialog, kIncludeHtml);
         TypeText(dialog, kFileCombo, "C:\\cancelled.txt");
         PressButton(dialog, IDCANCEL);
@@ -159,7 +146,6 @@ TEST_F(TreePassTest, FileHeldOpenByAnotherProgramCancelsThePassAfterSaving)
         SeenMessage overwrite, failure;
         RecordBytes pass = TreePassRecord(true, nullptr);
         int result = StartPass(pass, [&](HWND dialog) {
-            ASSERT_NE(dialog, nullptr);
             ClickNow(dialog, kIncludeHtml);
             TypeText(dialog, kFileCombo, path.c_str());
             overwrite = PressOkAndAnswer(dialog, IDOK);
@@ -185,8 +171,7 @@ TEST_F(TreePassTest, WholePassWritesEveryPageAndClosesWithoutShowing)
 {
     LoadModule();
     std::string path = folder_.File("whole.txt");
-    int result = 0;
-    RecordBytes pass = StartWith(path, false, &result);
+    auto [pass, result] = StartWith(path);
     EXPECT_EQ(result, 1);
     void* file = pass.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
@@ -200,10 +185,8 @@ TEST_F(TreePassTest, WholePassWritesEveryPageAndClosesWithoutShowing)
     EXPECT_EQ(ExportPage(file, "First", "one"), 1);
     EXPECT_EQ(ExportPage(file, "Second", "two"), 1);
     EXPECT_EQ(End(file), 1);
-    EXPECT_EQ(ReadFileBytes(path),
-              kStars70 + "\r\nFirst\r\n" + kStars20 + "\r\nFirst\r\n" + kStars20 +
-                  "\r\none\r\n\r\n" + kStars70 + "\r\nSecond\r\n" + kStars20 + "\r\nSecond\r\n" +
-                  kStars20 + "\r\ntwo\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(path), BlockWithPath("First", "First", "one") +
+                                       BlockWithPath("Second", "Second", "two"));
     EXPECT_EQ(FakeHost().mainWindowCalls, 0);
 }
 
@@ -214,22 +197,25 @@ TEST_F(TreePassTest, ResultIsHandedToTheShellAfterItWasClosed)
     FakeHost().mainWindow = GetDesktopWindow();
     LoadModule();
     std::string path = folder_.Path() + "\\result" + kOutputExtension;
-    RecordBytes pass = StartWith(path, true);
+    RecordBytes pass = StartWith(path, true).pass;
     void* file = pass.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ExportPage(file, "Only", "page"), 1);
     EXPECT_EQ(End(file), 1);
     EXPECT_EQ(FakeHost().mainWindowCalls, 1);
     std::string record = recorder.WaitForRecord(kWindowWaitMs);
-    EXPECT_EQ(record, path + "\n" + kStars70 + "\r\nOnly\r\n" + kStars20 + "\r\nOnly\r\n" +
-                          kStars20 + "\r\npage\r\n\r\n");
+    EXPECT_EQ(record, path + "\n" + BlockWithPath("Only", "Only", "page"));
 }
 
 TEST_F(TreePassTest, DataThatCannotBeFlushedIsToldAtTheEnd)
 {
     LoadModule();
     SeenMessage overwrite;
-    RecordBytes pass = StartWith("Z:\\dev\\full", false, nullptr, &overwrite);
+    RecordBytes pass = Start([&](HWND dialog) {
+                           TypeText(dialog, kFileCombo, "Z:\\dev\\full");
+                           overwrite = PressOkAndAnswer(dialog, IDOK);
+                           WaitUntilClosed(dialog);
+                       }).pass;
     EXPECT_EQ(overwrite.text, u8"Перезаписать файл Z:\\dev\\full?");
     void* file = pass.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
@@ -252,7 +238,7 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
     ShellOpenRecorder recorder(log);
     LoadModule();
     std::string path = folder_.Path() + "\\replaced" + kOutputExtension;
-    RecordBytes pass = StartWith(path, true);
+    RecordBytes pass = StartWith(path, true).pass;
     void* file = pass.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
     const wchar_t* converted[] = {L"\u4E2D\u6587 and \U0001F600", L"\u043F\u0440\u0438 caf\u00E9"};
@@ -274,7 +260,7 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
             HWND box = WaitForMessageBox();
             ASSERT_NE(box, nullptr);
             fileWhenTold = ReadFileBytes(path);
-            openedBeforeTold = FileExists(log);
+            openedBeforeTold = PathExists(log);
             told = AnswerMessageBox(IDOK);
         });
         EXPECT_EQ(End(file), 1);
@@ -290,7 +276,7 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
     // The count starts again at the next start: this pass has nothing to tell, and a box
     // would fail the test through the watchdog.
     DeleteFileA(log.c_str());
-    RecordBytes second = StartWith(folder_.File("fits.txt"));
+    RecordBytes second = StartWith(folder_.File("fits.txt")).pass;
     file = second.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
     FakeHost().convertedText = L"\u043F\u0440\u0438\u0432\u0435\u0442";

@@ -9,15 +9,13 @@
 
 #include "DocumentTree.h"
 #include "support/AnsiText.h"
+#include "support/ExpectedBlock.h"
 #include "support/Registry.h"
 #include "support/PassTest.h"
 #include "support/TempFiles.h"
 #include "support/WindowAutomation.h"
 
 namespace {
-
-const std::string kStars70(70, '*');
-const std::string kStars20(20, '*');
 
 struct HostRun {
     bool finished = false;
@@ -130,15 +128,6 @@ protected:
         return RunHost(args, folder_.File("host.log"));
     }
 
-    static std::string Block(const std::string& title, const std::string* path,
-                             const std::string& body)
-    {
-        std::string block = kStars70 + "\r\n" + title + "\r\n";
-        if (path != nullptr)
-            block += kStars20 + "\r\n" + *path + "\r\n";
-        return block + kStars20 + "\r\n" + body + "\r\n\r\n";
-    }
-
     TempFolder folder_;
     std::string document_;
     std::string output_;
@@ -164,10 +153,10 @@ TEST_F(HostProgramTest, EveryKindOfPageWithTheFullPath)
     std::string notes = Ansi(u8"a Заметки"), folder = Ansi(u8"b Папка");
     std::string richPath = folder + "\\rich", webPath = folder + "\\web";
     EXPECT_EQ(ReadFileBytes(output_),
-              Block(notes, &notes, Ansi(u8"Первая строка\r\nвторая")) +
-                  Block(folder, &folder, "") +
-                  Block("rich", &richPath, Ansi(u8"Жир\r\nplain")) +
-                  Block("web", &webPath, Ansi(u8"Веб & страница")));
+              BlockWithPath(notes, notes, Ansi(u8"Первая строка\r\nвторая")) +
+                  BlockWithPath(folder, folder, "") +
+                  BlockWithPath("rich", richPath, Ansi(u8"Жир\r\nplain")) +
+                  BlockWithPath("web", webPath, Ansi(u8"Веб & страница")));
 }
 
 TEST_F(HostProgramTest, OptionsLeaveOutPathsFormattedAndWebPages)
@@ -175,9 +164,9 @@ TEST_F(HostProgramTest, OptionsLeaveOutPathsFormattedAndWebPages)
     HostRun run = Export({"--rtf", "skip", "--html", "off", "--full-path", "off"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(ReadFileBytes(output_), Block(Ansi(u8"a Заметки"), nullptr,
-                                            Ansi(u8"Первая строка\r\nвторая")) +
-                                          Block(Ansi(u8"b Папка"), nullptr, ""));
+    EXPECT_EQ(ReadFileBytes(output_),
+              BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
+                  BlockWithoutPath(Ansi(u8"b Папка"), ""));
     EXPECT_EQ(ReadStored("RTFAction").AsDword(), 0u);
     EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 0u);
     EXPECT_EQ(ReadStored("IncludeFullPath").AsDword(), 0u);
@@ -190,8 +179,8 @@ TEST_F(HostProgramTest, ConfirmationAnsweredNoLeavesThatPageOut)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(ReadFileBytes(output_),
-              Block(Ansi(u8"a Заметки"), nullptr, Ansi(u8"Первая строка\r\nвторая")) +
-                  Block("rich", nullptr, Ansi(u8"Жир\r\nplain")));
+              BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
+                  BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")));
     EXPECT_EQ(ReadStored("ConfirmForPages").AsDword(), 1u);
 }
 
@@ -203,7 +192,7 @@ TEST_F(HostProgramTest, RefusedPathCancelsTheExport)
     EXPECT_EQ(run.exitCode, 3u) << run.output;
     EXPECT_NE(run.output.find(u8"Путь не существует."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("the export was cancelled"), std::string::npos);
-    EXPECT_FALSE(FileExists(output_));
+    EXPECT_FALSE(PathExists(output_));
 }
 
 TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
@@ -237,10 +226,10 @@ TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
     EXPECT_TRUE(wasChecked);
     EXPECT_EQ(secondQuestion, nullptr);
     EXPECT_EQ(ReadFileBytes(output_),
-              Block(Ansi(u8"a Заметки"), nullptr, Ansi(u8"Первая строка\r\nвторая")) +
-                  Block(Ansi(u8"b Папка"), nullptr, "") +
-                  Block("rich", nullptr, Ansi(u8"Жир\r\nplain")) +
-                  Block("web", nullptr, Ansi(u8"Веб & страница")));
+              BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
+                  BlockWithoutPath(Ansi(u8"b Папка"), "") +
+                  BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
+                  BlockWithoutPath("web", Ansi(u8"Веб & страница")));
 }
 
 TEST_F(HostProgramTest, SummaryCountsThePagesHandedByKind)
@@ -279,10 +268,10 @@ TEST_F(HostProgramTest, PagesThatCannotBeReadAreToldAndSkipped)
         << run.output;
     EXPECT_NE(run.output.find("; 2 could not be read"), std::string::npos) << run.output;
     EXPECT_EQ(ReadFileBytes(output_),
-              Block(Ansi(u8"b Папка"), nullptr, "") +
-                  Block("rich", nullptr, Ansi(u8"Жир\r\nplain")) +
-                  Block("web", nullptr, Ansi(u8"Веб & страница")) +
-                  Block("e old", nullptr, Ansi(u8"Старый текст")));
+              BlockWithoutPath(Ansi(u8"b Папка"), "") +
+                  BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
+                  BlockWithoutPath("web", Ansi(u8"Веб & страница")) +
+                  BlockWithoutPath("e old", Ansi(u8"Старый текст")));
 }
 
 TEST_F(HostProgramTest, ExitCodesTellWhatHappened)

@@ -14,8 +14,25 @@ void PassTest::LoadModule()
 
 int PassTest::StartPass(RecordBytes& pass, const std::function<void(HWND)>& person)
 {
-    UserActions user([&person] { person(WaitForOptionsDialog()); });
+    UserActions user([&person] {
+        // A dialog that never shows fails the test here, once; the person then has nothing
+        // to do, and the start call's result shows what happened instead.
+        HWND dialog = WaitForOptionsDialog();
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "the options dialog did not appear within "
+                          << kWindowWaitMs / 1000 << " s";
+            return;
+        }
+        person(dialog);
+    });
     return initTreePass_(pass.As<TreePassInfo>());
+}
+
+PassTest::StartedPass PassTest::Start(const std::function<void(HWND)>& person)
+{
+    RecordBytes pass = TreePassRecord(true, nullptr);
+    int result = StartPass(pass, person);
+    return {pass, result};
 }
 
 int PassTest::EndPass(RecordBytes& pass)

@@ -7,6 +7,7 @@
 
 #include "PluginTest.h"
 #include "RecordBytes.h"
+#include "TreePassRecord.h"
 #include "WindowAutomation.h"
 
 // A test of the export pass through the real module: the person's part runs on its own
@@ -15,9 +16,15 @@ class PassTest : public PluginTest {
 protected:
     void LoadModule();
 
-    // Runs the start call; `person` gets the options dialog once it is shown (null when it
-    // never appeared) and must end it.
+    // Runs the start call; `person` gets the options dialog once it is shown and must end
+    // it. A dialog that does not appear within the bound fails the test.
     int StartPass(RecordBytes& pass, const std::function<void(HWND)>& person);
+    // The same on a fresh start record: the record as the call left it, and the call's result.
+    struct StartedPass {
+        RecordBytes pass;
+        int result;
+    };
+    StartedPass Start(const std::function<void(HWND)>& person);
     int EndPass(RecordBytes& pass);
 
     TreePassProc initTreePass_ = nullptr;

@@ -25,12 +25,12 @@ void PluginTest::UnloadPlugin()
     plugin_.reset();
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path)
+PassOutput::PassOutput(const std::string& path) : path_(path)
 {
     file_.Open(path.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
 }
 
-std::string OutputFile::Finish()
+std::string PassOutput::Finish()
 {
     file_.Close();
     return ReadFileBytes(path_);

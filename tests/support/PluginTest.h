@@ -24,9 +24,9 @@ private:
 };
 
 // An output file opened as the start of a pass opens it, to hand to the per-page procedure.
-class OutputFile {
+class PassOutput {
 public:
-    explicit OutputFile(const std::string& path);
+    explicit PassOutput(const std::string& path);
     CStdioFile* Object() { return &file_; }
     // Closes the file and returns its bytes.
     std::string Finish();

@@ -59,7 +59,7 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
     std::fclose(file);
 }
 
-bool FileExists(const std::string& path)
+bool PathExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -19,4 +19,4 @@ private:
 // The file's bytes as they are on disk; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
+bool PathExists(const std::string& path);
