@@ -5,6 +5,7 @@
 
 #include "support/ExpectedBlock.h"
 #include "support/PageRecord.h"
+#include "support/PassTest.h"
 #include "support/PluginTest.h"
 #include "support/Registry.h"
 #include "support/TempFiles.h"
@@ -41,6 +42,7 @@ struct PlainBox {
     std::string yes;
     std::string no;
     bool hasCheckBox = true;
+    MessageIcon icon = MessageIcon::kNone;
 };
 
 // Reads the plain question box as a person sees it and answers it.
@@ -61,6 +63,7 @@ PlainBox AnswerPlainBox(int answer)
         if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX)
             seen.hasCheckBox = true;
     }
+    seen.icon = IconOf(box);
     PressButton(box, answer);
     WaitUntilClosed(box);
     return seen;
@@ -90,6 +93,7 @@ TEST_F(NoHostServicesTest, PlainQuestionBoxAsksForEveryPage)
     EXPECT_EQ(first.yes, u8"&Да");
     EXPECT_EQ(first.no, u8"&Нет");
     EXPECT_FALSE(first.hasCheckBox);
+    EXPECT_EQ(first.icon, MessageIcon::kQuestion);
     EXPECT_EQ(second.text, u8"Экспортировать страницу [Doc\\Kept]?");
     EXPECT_EQ(output_.Finish(), BlockWithoutPath("Kept", "body"));
 }

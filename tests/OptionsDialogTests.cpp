@@ -101,6 +101,50 @@ TEST_F(OptionsDialogTest, TemplateIsLaidOutAsDesigned)
     }
 }
 
+// Each control found by its label, as a person finds it: a click changes the option that the
+// label names, and no other.
+TEST_F(OptionsDialogTest, EachLabelledControlChangesTheOptionItNames)
+{
+    const struct {
+        const char* label;
+        const char* option;
+    } cases[] = {
+        {u8"Включая веб страницы", "IncludeHtml"},
+        {u8"Включать полный путь в документе", "IncludeFullPath"},
+        {u8"Спрашивать подтверждения для каждой страницы", "ConfirmForPages"},
+        {u8"После окончания показать файл", "DisplayResultFile"},
+        {u8"Пропускать", "RTFAction"},
+    };
+    const struct {
+        const char* option;
+        DWORD byDefault;
+    } defaults[] = {{"IncludeHtml", 1},     {"IncludeFullPath", 1},   {"RTFAction", 1},
+                    {"ConfirmForPages", 0}, {"DisplayResultFile", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetPluginKey();
+        LoadModule();
+        bool found = false;
+        RecordBytes pass = Start([&](HWND dialog) {
+                               HWND control = ChildWithText(dialog, c.label);
+                               found = control != nullptr;
+                               if (found)
+                                   ClickNow(dialog, GetDlgCtrlID(control));
+                               TypeText(dialog, kFileCombo, folder_.File("label.txt").c_str());
+                               PressButton(dialog, IDOK);
+                               WaitUntilClosed(dialog);
+                           }).pass;
+        EndIfOpen(pass);
+        UnloadPlugin();  // the next case starts from the defaults again
+        DeleteFileA(folder_.File("label.txt").c_str());
+        ASSERT_TRUE(found);
+        for (const auto& d : defaults) {
+            DWORD expected = std::string(d.option) == c.option ? 1 - d.byDefault : d.byDefault;
+            EXPECT_EQ(ReadStored(d.option).AsDword(), expected) << d.option;
+        }
+    }
+}
+
 TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
 {
     StoreDword("IncludeHtml", 0);
@@ -359,20 +403,33 @@ TEST_F(OptionsDialogTest, CancelKeepsTheTypedNameInMemoryOnly)
     EXPECT_TRUE(htmlChecked);
 }
 
-// Answers the save-as dialog that "..." opens with a path.
-bool AnswerSaveAs(HWND optionsDialog, const std::string& path, std::string* startName)
+// What the person saw of the save-as dialog that "..." opens, and whether it closed after
+// they typed the path and pressed Save.
+struct SaveAsSeen {
+    bool answered = false;
+    std::string startName;
+    std::vector<std::string> types;  // the rows of the file-type list
+};
+
+constexpr int kSaveAsTypes = 1136;
+
+SaveAsSeen AnswerSaveAs(HWND optionsDialog, const std::string& path)
 {
+    SaveAsSeen seen;
     PressButton(optionsDialog, kBrowse);
     HWND saveAs = WaitForWindow("#32770", nullptr, kWindowWaitMs, [optionsDialog](HWND w) {
         return GetWindow(w, GW_OWNER) == optionsDialog && GetDlgItem(w, kSaveAsFileName);
     });
-    if (saveAs == nullptr)
-        return false;
-    if (startName != nullptr)
-        *startName = ItemText(saveAs, kSaveAsFileName);
+    if (saveAs == nullptr) {
+        ADD_FAILURE() << "the save-as dialog did not appear";
+        return seen;
+    }
+    seen.startName = ItemText(saveAs, kSaveAsFileName);
+    seen.types = ComboRows(saveAs, kSaveAsTypes);
     TypeText(saveAs, kSaveAsFileName, path.c_str());
     PressButton(saveAs, IDOK);
-    return WaitUntilClosed(saveAs);
+    seen.answered = WaitUntilClosed(saveAs);
+    return seen;
 }
 
 TEST_F(OptionsDialogTest, BrowsingPutsThePathIntoTheFieldAndAddsOnlyNewRows)
@@ -383,25 +440,44 @@ TEST_F(OptionsDialogTest, BrowsingPutsThePathIntoTheFieldAndAddsOnlyNewRows)
     std::string otherCase = folder_.Path() + "\\OUT.TXT";
     std::string fresh = folder_.File("fresh.txt");
     std::vector<std::string> rowsAfterSameName, rowsAfterNewName;
-    std::string fieldAfterSameName, fieldAfterNewName, startName;
-    bool answered = false;
+    std::string fieldAfterSameName, fieldAfterNewName;
+    SaveAsSeen sameName, newName;
     Start([&](HWND dialog) {
         TypeText(dialog, kFileCombo, "start-name.txt");
-        answered = AnswerSaveAs(dialog, otherCase, &startName);
+        sameName = AnswerSaveAs(dialog, otherCase);
         fieldAfterSameName = ItemText(dialog, kFileCombo);
         rowsAfterSameName = ComboRows(dialog);
-        answered = answered && AnswerSaveAs(dialog, fresh, nullptr);
+        newName = AnswerSaveAs(dialog, fresh);
         fieldAfterNewName = ItemText(dialog, kFileCombo);
         rowsAfterNewName = ComboRows(dialog);
         PressButton(dialog, IDCANCEL);
         WaitUntilClosed(dialog);
     });
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(startName, "start-name.txt");
+    ASSERT_TRUE(sameName.answered && newName.answered);
+    EXPECT_EQ(sameName.startName, "start-name.txt");
+    EXPECT_EQ(sameName.types,
+              (std::vector<std::string>{u8"Текстовые файлы (*.txt)", u8"Все файлы (*.*)"}));
     EXPECT_EQ(fieldAfterSameName, otherCase);
     EXPECT_EQ(rowsAfterSameName, std::vector<std::string>{listed});
     EXPECT_EQ(fieldAfterNewName, fresh);
     EXPECT_EQ(rowsAfterNewName, (std::vector<std::string>{fresh, listed}));  // sorted
+}
+
+// A name typed into the save-as dialog without an extension gets the default ".txt".
+TEST_F(OptionsDialogTest, BrowsingAddsTheTextExtensionToABareName)
+{
+    LoadModule();
+    std::string typed = folder_.File("report");
+    SaveAsSeen seen;
+    std::string field;
+    Start([&](HWND dialog) {
+        seen = AnswerSaveAs(dialog, typed);
+        field = ItemText(dialog, kFileCombo);
+        PressButton(dialog, IDCANCEL);
+        WaitUntilClosed(dialog);
+    });
+    EXPECT_TRUE(seen.answered);
+    EXPECT_EQ(field, typed + ".txt");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The start and end of an export pass through the real module.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "support/ExpectedBlock.h"
@@ -320,6 +321,91 @@ TEST_F(TreePassTest, StartThatRunsOutOfMemoryCancelsThePass)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(pass.Word(kPassProceedOffset), 0u);
     EXPECT_EQ(pass.Word(kPassUserDataOffset), 0x12345678u);
+}
+
+// Every message box the plug-in shows, with the icon and the buttons the user is meant to see.
+TEST_F(TreePassTest, MessageBoxesShowTheirIconAndButtons)
+{
+    std::string existing = folder_.File("existing.txt");
+    WriteFileBytes(existing, "old");
+    std::string held = folder_.File("held.txt");
+    WriteFileBytes(held, "theirs");
+    // The first box the person meets after typing the path and pressing OK, then Cancel.
+    auto refusedOk = [this](const std::string& typed, int answer) {
+        SeenMessage seen;
+        Start([&](HWND dialog) {
+            TypeText(dialog, kFileCombo, typed.c_str());
+            seen = PressOkAndAnswer(dialog, answer);
+            PressButton(dialog, IDCANCEL);
+            WaitUntilClosed(dialog);
+        });
+        return seen;
+    };
+    const struct {
+        const char* label;
+        std::function<SeenMessage()> show;
+        MessageIcon icon;
+        bool ok, cancel, yes, no;
+    } cases[] = {
+        {"no file chosen", [&] { return refusedOk("", IDOK); }, MessageIcon::kNone, true, false,
+         false, false},
+        {"path missing", [&] { return refusedOk(folder_.File("missing\\x.txt"), IDOK); },
+         MessageIcon::kExclamation, true, false, false, false},
+        {"overwrite question", [&] { return refusedOk(existing, IDCANCEL); },
+         MessageIcon::kQuestion, true, true, false, false},
+        {"cannot open",
+         [&] {
+             HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                         nullptr);
+             SeenMessage seen;
+             Start([&](HWND dialog) {
+                 TypeText(dialog, kFileCombo, held.c_str());
+                 PressOkAndAnswer(dialog, IDOK);
+                 seen = AnswerMessageBox(IDOK);
+             });
+             CloseHandle(holder);
+             return seen;
+         },
+         MessageIcon::kExclamation, true, false, false, false},
+        {"cannot write",
+         [&] {
+             PassOutput full("Z:\\dev\\full");
+             std::string body(CStdioFile::kBufferSize + 1, 'x');
+             SeenMessage seen;
+             UserActions user([&] { seen = AnswerMessageBox(IDOK); });
+             ExportPage(full.Object(), "Big", body.c_str());
+             user.Join();
+             return seen;
+         },
+         MessageIcon::kExclamation, true, false, false, false},
+        {"characters replaced",
+         [&] {
+             void* file = StartWith(folder_.File("replaced.txt")).pass.Pointer(kPassUserDataOffset);
+             FakeHost().convertedText = L"\u4E2D";
+             PageFields page;
+             page.needsConversion = 1;
+             page.userData = file;
+             RecordBytes record = PageRecord(page);
+             pageProc_(record.As<PageInfo>());
+             SeenMessage seen;
+             UserActions user([&] { seen = AnswerMessageBox(IDOK); });
+             End(file);
+             user.Join();
+             return seen;
+         },
+         MessageIcon::kExclamation, true, false, false, false},
+    };
+    LoadModule();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SeenMessage seen = c.show();
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.hasOk, c.ok);
+        EXPECT_EQ(seen.hasCancel, c.cancel);
+        EXPECT_EQ(seen.hasYes, c.yes);
+        EXPECT_EQ(seen.hasNo, c.no);
+    }
 }
 
 }  // namespace

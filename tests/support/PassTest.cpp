@@ -46,10 +46,10 @@ HWND WaitForOptionsDialog(DWORD timeoutMs)
                          [](HWND window) { return GetDlgItem(window, kFileCombo) != nullptr; });
 }
 
-std::vector<std::string> ComboRows(HWND dialog)
+std::vector<std::string> ComboRows(HWND dialog, int comboId)
 {
     std::vector<std::string> rows;
-    HWND combo = GetDlgItem(dialog, kFileCombo);
+    HWND combo = GetDlgItem(dialog, comboId);
     LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
@@ -61,6 +61,25 @@ std::vector<std::string> ComboRows(HWND dialog)
     return rows;
 }
 
+MessageIcon IconOf(HWND messageBox)
+{
+    // The icon's static control: 1088 in Wine's message box, 20 in Windows'.
+    HWND control = GetDlgItem(messageBox, 1088);
+    if (control == nullptr)
+        control = GetDlgItem(messageBox, 20);
+    if (control == nullptr || !IsWindowVisible(control))
+        return MessageIcon::kNone;
+    auto icon = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
+    if (icon == nullptr)
+        return MessageIcon::kNone;
+    // The system's icons are shared: a message box shows the very handles LoadIcon gives.
+    if (icon == LoadIconA(nullptr, IDI_QUESTION))
+        return MessageIcon::kQuestion;
+    if (icon == LoadIconA(nullptr, IDI_EXCLAMATION))
+        return MessageIcon::kExclamation;
+    return MessageIcon::kOther;
+}
+
 SeenMessage AnswerMessageBox(int button, HWND expectedOwner)
 {
     SeenMessage seen;
@@ -69,6 +88,7 @@ SeenMessage AnswerMessageBox(int button, HWND expectedOwner)
         return seen;
     seen.shown = true;
     seen.text = ItemText(box, kMessageBoxTextId);
+    seen.icon = IconOf(box);
     seen.hasOk = GetDlgItem(box, IDOK) != nullptr;
     seen.hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
     seen.hasYes = GetDlgItem(box, IDYES) != nullptr;

@@ -42,12 +42,18 @@ constexpr int kConfirmPages = 17010;
 constexpr int kDisplayResult = 17011;
 
 HWND WaitForOptionsDialog(DWORD timeoutMs = kWindowWaitMs);
-std::vector<std::string> ComboRows(HWND dialog);  // UTF-8, top to bottom
+// The rows of a combo box's list, UTF-8, top to bottom: by default the file field's.
+std::vector<std::string> ComboRows(HWND dialog, int comboId = kFileCombo);
+
+// The icon a message box shows.
+enum class MessageIcon { kNone, kQuestion, kExclamation, kOther };
+MessageIcon IconOf(HWND messageBox);
 
 // A message box as the person saw it, answered with `button`.
 struct SeenMessage {
     bool shown = false;
     std::string text;
+    MessageIcon icon = MessageIcon::kNone;
     bool hasOk = false, hasCancel = false, hasYes = false, hasNo = false;
     bool ownedByDialog = false;
 };

@@ -92,6 +92,31 @@ std::string WindowText(HWND window)
     return Utf8FromWide(text);
 }
 
+namespace {
+
+struct TextSearch {
+    std::string text;
+    HWND found;
+};
+
+BOOL CALLBACK MatchChildText(HWND child, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<TextSearch*>(parameter);
+    if (WindowText(child) != search->text)
+        return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND ChildWithText(HWND dialog, const char* utf8)
+{
+    TextSearch search{utf8, nullptr};
+    EnumChildWindows(dialog, MatchChildText, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::string ItemText(HWND dialog, int id)
 {
     return WindowText(GetDlgItem(dialog, id));

@@ -24,6 +24,9 @@ HWND WaitForMessageBox(DWORD timeoutMs = kWindowWaitMs);
 bool WaitUntilClosed(HWND window, DWORD timeoutMs = kWindowWaitMs);
 
 std::string WindowText(HWND window);  // UTF-8
+// The child of a dialog whose text is this (UTF-8), as a person finds a control by its label;
+// null when there is none.
+HWND ChildWithText(HWND dialog, const char* utf8);
 std::string ItemText(HWND dialog, int id);
 // Message-box texts sit in the static control with this ID.
 constexpr int kMessageBoxTextId = 0xFFFF;
