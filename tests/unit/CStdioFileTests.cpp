@@ -42,6 +42,18 @@ std::string WrittenByTheRuntime(const std::string& path, const std::vector<std::
     return ReadFileBytes(path);
 }
 
+// The bytes on disk after the calls, each text through one call of `write`.
+std::string WrittenByOurs(const std::string& path, const std::vector<std::string>& writes,
+                          bool (CStdioFile::*write)(std::string_view))
+{
+    CStdioFile file;
+    EXPECT_TRUE(file.Open(path.c_str(), kTextOutput));
+    for (const std::string& text : writes)
+        EXPECT_TRUE((file.*write)(text));
+    EXPECT_TRUE(file.Close());
+    return ReadFileBytes(path);
+}
+
 TEST(CStdioFileTest, TextModeWritesTheBytesOfTheRuntimesTextStream)
 {
     const WriteCase cases[] = {
@@ -61,14 +73,9 @@ TEST(CStdioFileTest, TextModeWritesTheBytesOfTheRuntimesTextStream)
     TempFolder folder;
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.label);
-        std::string ours = folder.File("ours.txt");
-        CStdioFile file;
-        ASSERT_TRUE(file.Open(ours.c_str(), kTextOutput));
-        for (const std::string& text : c.writes)
-            EXPECT_TRUE(file.WriteString(text.c_str()));
-        EXPECT_TRUE(file.Close());
+        std::string written = WrittenByOurs(folder.File("ours.txt"), c.writes,
+                                            &CStdioFile::WriteString);
         std::string expected = WrittenByTheRuntime(folder.File("runtime.txt"), c.writes);
-        std::string written = ReadFileBytes(ours);
         EXPECT_EQ(written.size(), expected.size());
         EXPECT_TRUE(written == expected);
     }
@@ -93,13 +100,8 @@ TEST(CStdioFileTest, WriteTextKeepsACrLfPairAsOneLineEnd)
     TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::string path = folder.File("text.txt");
-        CStdioFile file;
-        ASSERT_TRUE(file.Open(path.c_str(), kTextOutput));
-        for (const std::string& text : c.writes)
-            EXPECT_TRUE(file.WriteText(text));
-        EXPECT_TRUE(file.Close());
-        EXPECT_TRUE(ReadFileBytes(path) == c.onDisk);
+        EXPECT_TRUE(WrittenByOurs(folder.File("text.txt"), c.writes, &CStdioFile::WriteText) ==
+                    c.onDisk);
     }
 }
 

@@ -144,19 +144,31 @@ size_t CutSequenceLength(const std::string& bytes)
     return length;
 }
 
-// Reads a text file piece by piece into the ANSI code page, so that a large page costs its
-// ANSI text and one piece, never a whole wide copy. False when the text is not UTF-8.
-bool ReadUtf8Text(PageFile& file, std::string& content, bool& readFailed)
+// How a read of the file's pieces ended.
+enum class ReadEnd { kWhole, kFailed, kRefused };
+
+// Hands the file's pieces, from where it stands to its end, to `take`, which may refuse one.
+template <class Take>
+ReadEnd ReadPieces(PageFile& file, Take take)
 {
-    std::string piece, carried;
-    bool first = true;
+    std::string piece;
     for (;;) {
-        if (!file.Read(piece)) {
-            readFailed = true;
-            return true;
-        }
+        if (!file.Read(piece))
+            return ReadEnd::kFailed;
         if (piece.empty())
-            return carried.empty();
+            return ReadEnd::kWhole;
+        if (!take(piece))
+            return ReadEnd::kRefused;
+    }
+}
+
+// A text file read piece by piece into the ANSI code page, so that a large page costs its
+// ANSI text and one piece, never a whole wide copy. Refused when the text is not UTF-8.
+ReadEnd ReadUtf8Text(PageFile& file, std::string& content)
+{
+    std::string carried;  // a character cut off by the end of the last piece
+    bool first = true;
+    ReadEnd end = ReadPieces(file, [&](std::string& piece) {
         piece.insert(0, carried);
         if (first && piece.compare(0, 3, "\xEF\xBB\xBF") == 0)
             piece.erase(0, 3);
@@ -168,31 +180,9 @@ bool ReadUtf8Text(PageFile& file, std::string& content, bool& readFailed)
         if (!HostText::WideFromUtf8Strict(piece, wide))
             return false;
         content += HostText::AnsiFromWide(wide);
-    }
-}
-
-bool ReadCodePageText(PageFile& file, unsigned codePage, std::string& content)
-{
-    std::string piece;
-    for (;;) {
-        if (!file.Read(piece))
-            return false;
-        if (piece.empty())
-            return true;
-        content += HostText::AnsiFromWide(HostText::WideFromCodePage(piece, codePage));
-    }
-}
-
-bool ReadBytes(PageFile& file, std::string& content)
-{
-    std::string piece;
-    for (;;) {
-        if (!file.Read(piece))
-            return false;
-        if (piece.empty())
-            return true;
-        content += piece;
-    }
+        return true;
+    });
+    return end == ReadEnd::kWhole && !carried.empty() ? ReadEnd::kRefused : end;
 }
 
 }  // namespace
@@ -220,21 +210,27 @@ bool ReadPageContent(const DocumentPage& page, std::string& content, std::string
     // One block of the final size: growing a large page step by step would need the old and
     // the new block at once, which a 32-bit process's address space may not hold.
     content.reserve(file.Size());
+    ReadEnd end = ReadEnd::kFailed;
     if (page.kind != 0) {
-        if (ReadBytes(file, content))
+        end = ReadPieces(file, [&](const std::string& piece) {
+            content += piece;
             return true;
-        note = "cannot read the file (" + LastErrorText() + ")";
-        return false;
+        });
+    } else {
+        end = ReadUtf8Text(file, content);
+        if (end == ReadEnd::kRefused) {
+            content.clear();
+            note = "not valid UTF-8: read in code page 1251";
+            end = !file.Rewind() ? ReadEnd::kFailed
+                                 : ReadPieces(file, [&](const std::string& piece) {
+                                       content += HostText::AnsiFromWide(
+                                           HostText::WideFromCodePage(piece, 1251));
+                                       return true;
+                                   });
+        }
     }
-    bool readFailed = false;
-    if (ReadUtf8Text(file, content, readFailed) && !readFailed)
+    if (end == ReadEnd::kWhole)
         return true;
-    if (!readFailed) {
-        content.clear();
-        note = "not valid UTF-8: read in code page 1251";
-        if (file.Rewind() && ReadCodePageText(file, 1251, content))
-            return true;
-    }
     note = "cannot read the file (" + LastErrorText() + ")";
     return false;
 }
