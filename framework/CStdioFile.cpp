@@ -50,11 +50,6 @@ bool CStdioFile::Open(const char* path, UINT flags)
     return true;
 }
 
-bool CStdioFile::WriteString(const char* text)
-{
-    return WriteString(std::string_view(text != nullptr ? text : ""));
-}
-
 bool CStdioFile::WriteString(std::string_view text)
 {
     return Write(text, false);

@@ -31,9 +31,8 @@ public:
     // is replaced only once the new one has opened; on failure the object is unchanged.
     bool Open(const char* path, UINT flags);
 
-    // Both return false when a write to the disk has failed, now or earlier: a failure stays
-    // recorded, and nothing more is written after it. A null text writes nothing.
-    bool WriteString(const char* text);
+    // False when a write to the disk has failed, now or earlier: a failure stays recorded,
+    // and nothing more is written after it.
     bool WriteString(std::string_view text);
     // Like WriteString, but a CR LF pair inside the text is written as one CR LF, as a text
     // with Windows line ends expects; a lone CR is written as it is.

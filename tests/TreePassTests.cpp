@@ -44,9 +44,7 @@ public:
     // The record, once the recorder has written it within the bound; empty if it never did.
     std::string WaitForRecord(DWORD timeoutMs) const
     {
-        DWORD start = GetTickCount();
-        while (!PathExists(logPath_) && GetTickCount() - start < timeoutMs)
-            Sleep(50);
+        WaitUntil([this] { return PathExists(logPath_); }, timeoutMs);
         return ReadFileBytes(logPath_);
     }
 

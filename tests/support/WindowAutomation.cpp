@@ -74,13 +74,8 @@ HWND WaitForWindowOf(DWORD processId, const char* className, const char* caption
 
 bool WaitUntilClosed(HWND window, DWORD timeoutMs)
 {
-    DWORD start = GetTickCount();
-    while (IsWindow(window) && IsWindowVisible(window)) {
-        if (GetTickCount() - start >= timeoutMs)
-            return false;
-        Sleep(kPollMs);
-    }
-    return true;
+    return WaitUntil([window] { return !IsWindow(window) || !IsWindowVisible(window); },
+                     timeoutMs);
 }
 
 std::string WindowText(HWND window)

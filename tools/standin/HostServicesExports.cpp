@@ -51,6 +51,17 @@ int AnswerUnattended(const char* text)
     return IDYES;
 }
 
+// The plain text of the page the plug-in is handed now, by its kind; false when its content
+// is not of that kind.
+bool ConvertPage(const void* content, std::wstring& plain)
+{
+    std::string source = static_cast<const char*>(content);
+    if (Host().pageKind == 2)
+        return RtfToText(source, plain);
+    plain = HtmlToText(source);
+    return true;
+}
+
 }  // namespace
 
 extern "C" HWND WINAPI VHK_GetMainWnd()
@@ -63,34 +74,21 @@ extern "C" HWND WINAPI VHK_GetMainWnd()
 // modes, and running out of memory fail the conversion, which the host notes for its report.
 extern "C" int32_t WINAPI VHK_ConvertText(const void* content, BSTR* text, int32_t mode)
 {
-    if (content == nullptr || text == nullptr || mode != 1) {
-        Host().conversionFailed = true;
-        return 0;
-    }
+    BSTR converted = nullptr;
     try {
-        std::string source = static_cast<const char*>(content);
         std::wstring plain;
-        if (Host().pageKind == 2) {
-            if (!RtfToText(source, plain)) {
-                Host().conversionFailed = true;
-                return 0;
-            }
-        } else {
-            plain = HtmlToText(source);
-        }
-        BSTR converted = SysAllocStringLen(plain.data(), static_cast<UINT>(plain.size()));
-        if (converted == nullptr) {
-            Host().conversionFailed = true;
-            return 0;
-        }
-        SysFreeString(*text);
-        *text = converted;
-        return 1;
+        if (content != nullptr && text != nullptr && mode == 1 && ConvertPage(content, plain))
+            converted = SysAllocStringLen(plain.data(), static_cast<UINT>(plain.size()));
     } catch (const std::bad_alloc&) {
-        // Nothing may unwind into the plug-in's frames.
+        // Nothing may unwind into the plug-in's frames: running out of memory fails the call.
+    }
+    if (converted == nullptr) {
         Host().conversionFailed = true;
         return 0;
     }
+    SysFreeString(*text);
+    *text = converted;
+    return 1;
 }
 
 extern "C" int WINAPI VHK_MessageBoxWithCheckBox(const char* text, UINT, const char* checkLabel,
