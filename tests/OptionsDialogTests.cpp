@@ -227,6 +227,8 @@ TEST_F(OptionsDialogTest, AnyNonzeroStoredOptionShowsCheckedAndSavesAsOne)
     EndIfOpen(pass);
 }
 
+constexpr const char* kInvalidName = u8"%s\n\nНедопустимое имя файла.";
+
 struct RefusedOk {
     const char* label;
     std::string typed;       // relative to the test folder when it starts with '>'
@@ -279,7 +281,28 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedOk{"EmptyPath", "", u8"Пожалуйста, выберите файл для экспорта", false},
         RefusedOk{"ExistingFileAnsweredCancel", ">\\existing.txt", u8"Перезаписать файл %s?", true},
         RefusedOk{"MissingFolder", ">\\missing\\new.txt", u8"%s\n\nПуть не существует.", false},
-        RefusedOk{"BareNewName", "new-file-nowhere.txt", u8"%s\n\nПуть не существует.", false}),
+        RefusedOk{"BareNewName", "new-file-nowhere.txt", u8"%s\n\nПуть не существует.", false},
+        // Names Windows reads as a device, whatever follows: the pass would write into it.
+        RefusedOk{"DeviceWithExtension", ">\\nul.txt", kInvalidName, false},
+        RefusedOk{"DeviceAlone", ">\\aux", kInvalidName, false},
+        RefusedOk{"BareDeviceName", "com1.txt", kInvalidName, false},
+        RefusedOk{"DeviceInOtherCase", ">\\Lpt9.Log", kInvalidName, false},
+        RefusedOk{"DeviceThenSpaceAndDots", ">\\CON ..txt", kInvalidName, false},
+        RefusedOk{"DeviceWithTrailingDot", ">\\prn.", kInvalidName, false},
+        RefusedOk{"DeviceWithTrailingSpace", ">\\nul ", kInvalidName, false},
+        RefusedOk{"ConsoleOutput", ">\\conout$.txt", kInvalidName, false},
+        RefusedOk{"DeviceAfterSlash", ">/conin$", kInvalidName, false},
+        // A colon after the drive would name a hidden stream; wildcards match no one file.
+        RefusedOk{"ColonInName", u8">\\Отчёт: март.txt", kInvalidName, false},
+        RefusedOk{"ColonInFolder", ">\\a:b\\x.txt", kInvalidName, false},
+        RefusedOk{"ColonInBareName", "ab:c.txt", kInvalidName, false},
+        RefusedOk{"Star", ">\\*.txt", kInvalidName, false},
+        RefusedOk{"QuestionMark", ">\\what?.txt", kInvalidName, false},
+        RefusedOk{"AngleBrackets", ">\\a<b>.txt", kInvalidName, false},
+        RefusedOk{"Pipe", ">\\a|b.txt", kInvalidName, false},
+        RefusedOk{"Quote", ">\\\"quoted\".txt", kInvalidName, false},
+        RefusedOk{"ControlCharacter", ">\\tab\there.txt", kInvalidName, false},
+        RefusedOk{"LowestControlCharacter", ">\\one\x01.txt", kInvalidName, false}),
     [](const ::testing::TestParamInfo<RefusedOk>& info) { return info.param.label; });
 
 TEST_F(OptionsDialogTest, ExistingFileAnsweredOkIsTakenEvenWithoutAFolderPart)
@@ -302,6 +325,37 @@ TEST_F(OptionsDialogTest, ExistingFileAnsweredOkIsTakenEvenWithoutAFolderPart)
     EXPECT_EQ(ReadFileBytes(folder_.File("existing.txt")), "");
     EndIfOpen(pass);
     SetCurrentDirectoryA(previous);
+}
+
+// A "." or ".." component is resolved before the folder test, so the test sees the folder
+// that will be written: here a drive's root. The list keeps the path as typed.
+TEST_F(OptionsDialogTest, DotsAreResolvedBeforeTheFolderTest)
+{
+    const char* const written = "C:\\kerrow-dots.txt";
+    const char* const typedPaths[] = {
+        "C:\\.\\kerrow-dots.txt",
+        "C:\\windows\\..\\kerrow-dots.txt",
+        "C:\\missing-folder\\..\\kerrow-dots.txt",
+    };
+    for (const char* typed : typedPaths) {
+        SCOPED_TRACE(typed);
+        ResetPluginKey();
+        LoadModule();
+        bool closed = false;
+        RecordBytes pass = Start([&](HWND dialog) {
+                               TypeText(dialog, kFileCombo, typed);
+                               PressButton(dialog, IDOK);
+                               closed = WaitUntilClosed(dialog);
+                           }).pass;
+        bool opened = pass.Pointer(kPassUserDataOffset) != nullptr;
+        EndIfOpen(pass);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(PathExists(written));
+        EXPECT_EQ(StoredList(), std::vector<std::string>{typed});
+        DeleteFileA(written);
+        UnloadPlugin();
+    }
 }
 
 TEST_F(OptionsDialogTest, DirectoryIsNotTakenForAnExistingFile)

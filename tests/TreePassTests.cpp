@@ -349,6 +349,8 @@ TEST_F(TreePassTest, MessageBoxesShowTheirIconAndButtons)
          false, false},
         {"path missing", [&] { return refusedOk(folder_.File("missing\\x.txt"), IDOK); },
          MessageIcon::kExclamation, true, false, false, false},
+        {"name not allowed", [&] { return refusedOk(folder_.File("nul.txt"), IDOK); },
+         MessageIcon::kExclamation, true, false, false, false},
         {"overwrite question", [&] { return refusedOk(existing, IDCANCEL); },
          MessageIcon::kQuestion, true, true, false, false},
         {"cannot open",

@@ -12,6 +12,7 @@
 #include "framework/ModuleState.h"
 #include "res/resource.h"
 #include "settings/ExportSettings.h"
+#include "ui/TypedPath.h"
 
 namespace {
 
@@ -100,11 +101,18 @@ void ExportOptionsDialog::OnOK()
         return;
     }
     CString message;
-    if (FileExists(path)) {
+    if (!IsAllowedFileName(path)) {
+        message.Format(IDS_INVALID_FILE_NAME, static_cast<const char*>(path));
+        AfxMessageBox(message, MB_ICONEXCLAMATION);
+        return;
+    }
+    // The messages show the path as typed, even where the tests look at it resolved.
+    CString checked = PathToCheck(path);
+    if (FileExists(checked)) {
         message.Format(IDS_OVERWRITE_FILE, static_cast<const char*>(path));
         if (AfxMessageBox(message, MB_ICONQUESTION | MB_OKCANCEL) == IDCANCEL)
             return;
-    } else if (!ParentFolderExists(path)) {
+    } else if (!ParentFolderExists(checked)) {
         message.Format(IDS_PATH_MISSING, static_cast<const char*>(path));
         AfxMessageBox(message, MB_ICONEXCLAMATION);
         return;
