@@ -306,7 +306,8 @@ TEST(DocumentTreeTest, MissingFolderIsRefused)
     EXPECT_TRUE(pages.empty());
 }
 
-// A text page's content: UTF-8 in the ANSI code page, read piece by piece.
+// A text page's content: UTF-8 in the ANSI code page, read piece by piece. One reader reads
+// every case, as it reads every page of a pass: nothing of a page reaches the next.
 TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrElseAs1251)
 {
     const std::string piece(1024 * 1024, 'a');
@@ -328,6 +329,7 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrElseAs1251)
         {"empty", "", "", ""},
     };
     TempFolder folder;
+    PageReader reader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         std::string path = folder.File("page.txt");
@@ -335,7 +337,7 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrElseAs1251)
         DocumentPage page;
         page.file = WideFromUtf8(path.c_str());
         std::string content, note;
-        EXPECT_TRUE(ReadPageContent(page, content, note));
+        EXPECT_TRUE(reader.Read(page, content, note));
         EXPECT_TRUE(content == c.content);
         EXPECT_EQ(note, c.note);
     }
@@ -346,7 +348,7 @@ TEST(DocumentTreeTest, FileThatIsGoneIsToldAndNotRead)
     DocumentPage page;
     page.file = L"C:\\no\\such\\page.txt";
     std::string content = "left", note;
-    EXPECT_FALSE(ReadPageContent(page, content, note));
+    EXPECT_FALSE(PageReader().Read(page, content, note));
     EXPECT_EQ(note, "cannot open the file (error 3)");
 }
 

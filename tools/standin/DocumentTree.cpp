@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -98,15 +100,14 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Reads the next piece into `piece`; false on a failed read, true with an empty piece at
-    // the end of the file.
-    bool Read(std::string& piece)
+    // Reads the next bytes, at most `room`, into `into`; false on a failed read, true with
+    // `read` 0 at the end of the file.
+    bool Read(char* into, size_t room, size_t& read)
     {
-        piece.resize(kPieceSize);
-        DWORD read = 0;
-        if (!ReadFile(handle_, &piece[0], kPieceSize, &read, nullptr))
+        DWORD got = 0;
+        if (!ReadFile(handle_, into, static_cast<DWORD>(room), &got, nullptr))
             return false;
-        piece.resize(read);
+        read = got;
         return true;
     }
     bool Rewind() { return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == 0; }
@@ -120,7 +121,6 @@ public:
     }
 
 private:
-    static constexpr DWORD kPieceSize = 1024 * 1024;
     HANDLE handle_;
 };
 
@@ -130,7 +130,7 @@ std::string LastErrorText()
 }
 
 // The length of the end of `bytes` that is a UTF-8 sequence cut off by the piece's end.
-size_t CutSequenceLength(const std::string& bytes)
+size_t CutSequenceLength(std::string_view bytes)
 {
     size_t length = 0;
     for (size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
@@ -147,42 +147,43 @@ size_t CutSequenceLength(const std::string& bytes)
 // How a read of the file's pieces ended.
 enum class ReadEnd { kWhole, kFailed, kRefused };
 
-// Hands the file's pieces, from where it stands to its end, to `take`, which may refuse one.
+// Hands the file's pieces, from where it stands to its end, to `take`, read into `buffer`.
+// `take` may refuse a piece, or set `left` to a count of bytes at its end that it leaves for
+// the next piece (a character cut off by the piece's end): bytes left when the file ends
+// refuse it.
 template <class Take>
-ReadEnd ReadPieces(PageFile& file, Take take)
+ReadEnd ReadPieces(PageFile& file, std::string& buffer, Take take)
 {
-    std::string piece;
+    size_t carried = 0;
     for (;;) {
-        if (!file.Read(piece))
+        size_t read = 0;
+        if (!file.Read(&buffer[carried], buffer.size() - carried, read))
             return ReadEnd::kFailed;
-        if (piece.empty())
-            return ReadEnd::kWhole;
-        if (!take(piece))
+        if (read == 0)
+            return carried == 0 ? ReadEnd::kWhole : ReadEnd::kRefused;
+        std::string_view piece(buffer.data(), carried + read);
+        size_t left = 0;
+        if (!take(piece, left))
             return ReadEnd::kRefused;
+        std::memmove(&buffer[0], piece.data() + piece.size() - left, left);
+        carried = left;
     }
 }
 
 // A text file read piece by piece into the ANSI code page, so that a large page costs its
 // ANSI text and one piece, never a whole wide copy. Refused when the text is not UTF-8.
-ReadEnd ReadUtf8Text(PageFile& file, std::string& content)
+ReadEnd ReadUtf8Text(PageFile& file, std::string& buffer, std::wstring& wide,
+                     std::string& content)
 {
-    std::string carried;  // a character cut off by the end of the last piece
     bool first = true;
-    ReadEnd end = ReadPieces(file, [&](std::string& piece) {
-        piece.insert(0, carried);
-        if (first && piece.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            piece.erase(0, 3);
+    return ReadPieces(file, buffer, [&](std::string_view piece, size_t& left) {
+        if (first && piece.substr(0, 3) == "\xEF\xBB\xBF")
+            piece.remove_prefix(3);
         first = false;
-        size_t cut = CutSequenceLength(piece);
-        carried = piece.substr(piece.size() - cut);
-        piece.resize(piece.size() - cut);
-        std::wstring wide;
-        if (!HostText::WideFromUtf8Strict(piece, wide))
-            return false;
-        content += HostText::AnsiFromWide(wide);
-        return true;
+        left = CutSequenceLength(piece);
+        piece.remove_suffix(left);
+        return HostText::AppendAsAnsi(piece, CP_UTF8, true, wide, content);
     });
-    return end == ReadEnd::kWhole && !carried.empty() ? ReadEnd::kRefused : end;
 }
 
 }  // namespace
@@ -196,7 +197,9 @@ bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages)
     return true;
 }
 
-bool ReadPageContent(const DocumentPage& page, std::string& content, std::string& note)
+PageReader::PageReader() : buffer_(kPieceSize, '\0') {}
+
+bool PageReader::Read(const DocumentPage& page, std::string& content, std::string& note)
 {
     content.clear();
     note.clear();
@@ -212,20 +215,19 @@ bool ReadPageContent(const DocumentPage& page, std::string& content, std::string
     content.reserve(file.Size());
     ReadEnd end = ReadEnd::kFailed;
     if (page.kind != 0) {
-        end = ReadPieces(file, [&](const std::string& piece) {
+        end = ReadPieces(file, buffer_, [&](std::string_view piece, size_t&) {
             content += piece;
             return true;
         });
     } else {
-        end = ReadUtf8Text(file, content);
+        end = ReadUtf8Text(file, buffer_, wide_, content);
         if (end == ReadEnd::kRefused) {
             content.clear();
             note = "not valid UTF-8: read in code page 1251";
             end = !file.Rewind() ? ReadEnd::kFailed
-                                 : ReadPieces(file, [&](const std::string& piece) {
-                                       content += HostText::AnsiFromWide(
-                                           HostText::WideFromCodePage(piece, 1251));
-                                       return true;
+                                 : ReadPieces(file, buffer_, [&](std::string_view piece, size_t&) {
+                                       return HostText::AppendAsAnsi(piece, 1251, false, wide_,
+                                                                     content);
                                    });
         }
     }

@@ -18,8 +18,20 @@ struct DocumentPage {
 // cannot be read.
 bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages);
 
-// The content the host hands over for a page: for a text page its UTF-8 text (a byte order
-// mark dropped) in the ANSI code page, for the others the file's bytes. A text page that is
-// not valid UTF-8 is read in code page 1251, and `note` says so. False, with the reason in
-// `note`, when the file cannot be read.
-bool ReadPageContent(const DocumentPage& page, std::string& content, std::string& note);
+// Reads the content the host hands over for a page: for a text page its UTF-8 text (a byte
+// order mark dropped) in the ANSI code page, for the others the file's bytes. Its buffers are
+// made once and serve every page it reads: one made afresh for each page cost more than the
+// reading of a small page itself.
+class PageReader {
+public:
+    PageReader();
+
+    // A text page that is not valid UTF-8 is read in code page 1251, and `note` says so.
+    // False, with the reason in `note`, when the file cannot be read.
+    bool Read(const DocumentPage& page, std::string& content, std::string& note);
+
+private:
+    static constexpr size_t kPieceSize = 1024 * 1024;
+    std::string buffer_;  // one piece of a file's bytes
+    std::wstring wide_;   // that piece's text in UTF-16, on the way to the ANSI code page
+};

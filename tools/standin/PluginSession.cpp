@@ -77,6 +77,7 @@ PluginSession::PassResult PluginSession::ExportDocument(const std::vector<Docume
     if (pass.proceed == 0)
         return PassResult::Cancelled;
 
+    PageReader reader;
     DWORD lastProgress = GetTickCount();
     for (size_t done = 0; done < pages.size(); ++done) {
         const DocumentPage& page = pages[done];
@@ -86,7 +87,7 @@ PluginSession::PassResult PluginSession::ExportDocument(const std::vector<Docume
                          static_cast<unsigned>(pages.size()));
         }
         std::string content, note;
-        bool read = ReadPageContent(page, content, note);
+        bool read = reader.Read(page, content, note);
         if (!note.empty())
             std::fprintf(stderr, "kerrow-host: page %s: %s%s\n",
                          HostText::Utf8FromAnsi(page.path).c_str(), note.c_str(),

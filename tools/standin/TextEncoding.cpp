@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace HostText {
 
 std::wstring WideFromCodePage(const std::string& text, unsigned codePage)
@@ -38,20 +40,36 @@ std::wstring WideFromUtf8(const std::string& utf8)
     return WideFromCodePage(utf8, CP_UTF8);
 }
 
-bool WideFromUtf8Strict(const std::string& utf8, std::wstring& wide)
+bool AppendAsAnsi(std::string_view bytes, unsigned codePage, bool strict, std::wstring& wide,
+                  std::string& ansi)
 {
-    if (utf8.empty()) {
-        wide.clear();
+    if (bytes.empty())
         return true;
-    }
-    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                     static_cast<int>(utf8.size()), nullptr, 0);
-    if (length <= 0)
+    // A code page's text never takes more UTF-16 units than it has bytes.
+    if (wide.size() < bytes.size())
+        wide.resize(bytes.size());
+    int units = MultiByteToWideChar(codePage, strict ? MB_ERR_INVALID_CHARS : 0, bytes.data(),
+                                    static_cast<int>(bytes.size()), &wide[0],
+                                    static_cast<int>(wide.size()));
+    if (units <= 0)
         return false;
-    std::wstring converted(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                        static_cast<int>(utf8.size()), &converted[0], length);
-    wide = std::move(converted);
+    // Straight into the end of `ansi`, first in room of the source's size, which holds the
+    // text of a UTF-8 or single-byte source; a double-byte code page may need more, counted
+    // then.
+    size_t kept = ansi.size();
+    ansi.resize(kept + bytes.size());
+    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, &ansi[kept],
+                                     static_cast<int>(bytes.size()), nullptr, nullptr);
+    if (length <= 0) {
+        length = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+        ansi.resize(kept + static_cast<size_t>(std::max(length, 0)));
+        if (length <= 0 || WideCharToMultiByte(CP_ACP, 0, wide.data(), units, &ansi[kept], length,
+                                               nullptr, nullptr) != length) {
+            ansi.resize(kept);
+            return false;
+        }
+    }
+    ansi.resize(kept + static_cast<size_t>(length));
     return true;
 }
 
