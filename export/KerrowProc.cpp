@@ -13,8 +13,13 @@ extern "C" int __cdecl KerrowProc(PageInfo* page)
             return 1;
         if (page->userData == nullptr)
             return 0;
+        auto& file = *static_cast<CStdioFile*>(page->userData);
+        // Once a write has failed nothing more reaches the file: no page of the pass is asked
+        // for or converted for nothing.
+        if (file.HasError())
+            return 1;
         if (PageKindIsExported(page->pageKind, GetExportSettings()))
-            ExportPage(*page, *static_cast<CStdioFile*>(page->userData));
+            ExportPage(*page, file);
         return 1;
     });
 }

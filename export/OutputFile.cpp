@@ -27,9 +27,11 @@ void WriteBlock(CStdioFile& file, const PageBlock& block)
         ReportWriteFailure(file);
 }
 
-void CloseOutputFile(CStdioFile& file)
+bool CloseOutputFile(CStdioFile& file)
 {
     bool failedBefore = file.HasError();
-    if (!file.Close() && !failedBefore)
+    bool closed = file.Close();
+    if (!closed && !failedBefore)
         ReportWriteFailure(file);
+    return closed;
 }

@@ -9,4 +9,5 @@
 // one CR LF; the block's own line ends each become one.
 void WriteBlock(CStdioFile& file, const PageBlock& block);
 // Writes what is left and closes the file; data that cannot be written (a full disk) is told.
-void CloseOutputFile(CStdioFile& file);
+// True when every write of the pass reached the disk.
+bool CloseOutputFile(CStdioFile& file);

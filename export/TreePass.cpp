@@ -46,8 +46,8 @@ int StartPass(TreePassInfo& pass)
     return 1;
 }
 
-// Closes the file the start handed out, tells of characters the code page could not hold and,
-// if the user asked for it, opens the file with the shell.
+// Closes the file the start handed out, tells of characters the code page could not hold when
+// the file is whole and, if the user asked for it, opens the file with the shell.
 int EndPass(TreePassInfo& pass)
 {
     if (pass.userData == nullptr)
@@ -56,9 +56,11 @@ int EndPass(TreePassInfo& pass)
     CString shownPath;
     if (GetExportSettings().displayResultFile != 0)
         shownPath = file->GetFilePath();
-    CloseOutputFile(*file);
+    bool whole = CloseOutputFile(*file);
     file.reset();
-    TellReplacedCharacters();
+    // After a failed write the count includes pages that never reached the disk.
+    if (whole)
+        TellReplacedCharacters();
     if (!shownPath.IsEmpty())
         ShellExecuteA(HostServices::GetMainWnd(), "open", shownPath, nullptr, nullptr, SW_SHOW);
     return 1;

@@ -229,6 +229,64 @@ TEST_F(TreePassTest, DataThatCannotBeFlushedIsToldAtTheEnd)
     EXPECT_EQ(failure.text, u8"Не могу записать в файл Z:\\dev\\full");
 }
 
+// Once a write has failed, the pass asks for no page and converts none: the person is not
+// asked for pages that cannot reach the disk. The failure is told once, and the count of
+// replaced characters, which includes pages that never reached the disk, not at all.
+TEST_F(TreePassTest, AfterAFailedWriteNoPageIsAskedForOrConverted)
+{
+    LoadModule();
+    RecordBytes pass = Start([&](HWND dialog) {
+                           ClickNow(dialog, kConfirmPages);
+                           TypeText(dialog, kFileCombo, "Z:\\dev\\full");
+                           PressOkAndAnswer(dialog, IDOK);
+                           WaitUntilClosed(dialog);
+                       }).pass;
+    void* file = pass.Pointer(kPassUserDataOffset);
+    ASSERT_NE(file, nullptr);
+    // More than the file's buffer, so that the first page's write reaches the full disk; its
+    // text has a character code page 1251 lacks.
+    FakeHost().convertedText = L"\u4E2D" + std::wstring(CStdioFile::kBufferSize, L'x');
+    PageFields first;
+    first.pageKind = 2;
+    first.needsConversion = 1;
+    first.userData = file;
+    SeenMessage failure;
+    {
+        UserActions user([&] { failure = AnswerMessageBox(IDOK); });
+        RecordBytes record = PageRecord(first);
+        EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
+    }
+    EXPECT_EQ(failure.text, u8"Не могу записать в файл Z:\\dev\\full");
+    EXPECT_EQ(FakeHost().questionCalls, 1);
+    EXPECT_EQ(FakeHost().convertCalls, 1);
+
+    const struct {
+        const char* label;
+        int32_t pageKind;
+        int32_t needsConversion;
+    } later[] = {
+        {"text page", 0, 0},
+        {"formatted text page", 1, 1},
+        {"web page", 2, 1},
+    };
+    {
+        // Any box from here on fails the test through the watchdog.
+        UserActions nobody([] {});
+        for (const auto& c : later) {
+            SCOPED_TRACE(c.label);
+            PageFields page;
+            page.pageKind = c.pageKind;
+            page.needsConversion = c.needsConversion;
+            page.userData = file;
+            RecordBytes record = PageRecord(page);
+            EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
+            EXPECT_EQ(FakeHost().questionCalls, 1);
+            EXPECT_EQ(FakeHost().convertCalls, 1);
+        }
+        EXPECT_EQ(End(file), 1);
+    }
+}
+
 // Characters of converted pages that code page 1251 lacks are told once, after the file is
 // closed and before the shell opens it; a later pass where everything fits tells nothing.
 TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
