@@ -1,12 +1,12 @@
 // The start and end of an export pass: the options dialog and the output file at the start,
 // closing the file and showing the result at the end.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <memory>
 
 #include "OutputFile.h"
 #include "ReplacedCharacters.h"
+#include "ResultFileShow.h"
 #include "framework/MessageBox.h"
 #include "host/EntryPointGuard.h"
 #include "host/EntryPoints.h"
@@ -62,7 +62,7 @@ int EndPass(TreePassInfo& pass)
     if (whole)
         TellReplacedCharacters();
     if (!shownPath.IsEmpty())
-        ShellExecuteA(HostServices::GetMainWnd(), "open", shownPath, nullptr, nullptr, SW_SHOW);
+        ShowResultFile(HostServices::GetMainWnd(), shownPath);
     return 1;
 }
 

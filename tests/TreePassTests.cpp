@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/ExpectedBlock.h"
 #include "support/FakeHost.h"
@@ -204,6 +205,86 @@ TEST_F(TreePassTest, ResultIsHandedToTheShellAfterItWasClosed)
     EXPECT_EQ(FakeHost().mainWindowCalls, 1);
     std::string record = recorder.WaitForRecord(kWindowWaitMs);
     EXPECT_EQ(record, path + "\n" + BlockWithPath("Only", "Only", "page"));
+}
+
+// What the module asked of the shell, through its import of ShellExecuteA; nothing is run.
+struct ShellRequest {
+    HWND owner = nullptr;
+    std::string verb, file, parameters;
+    bool hasDirectory = false;
+    int show = -1;
+};
+std::vector<ShellRequest> shellRequests;
+
+HINSTANCE WINAPI RecordShellRequest(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                                    LPCSTR directory, INT show)
+{
+    shellRequests.push_back({owner, verb != nullptr ? verb : "", file != nullptr ? file : "",
+                             parameters != nullptr ? parameters : "", directory != nullptr,
+                             show});
+    return reinterpret_cast<HINSTANCE>(33);  // above 32: done
+}
+
+// A result file that Windows would run or act on when opened goes to Notepad, with the same
+// owner; every other file to the shell's "open" verb itself.
+TEST_F(TreePassTest, ResultThatOpeningWouldRunIsShownInNotepad)
+{
+    const struct {
+        const char* name;
+        const char* pathExt;  // null: the variable is not set
+        bool inNotepad;
+    } cases[] = {
+        {"notes.bat", nullptr, true},
+        {"notes.CMD", nullptr, true},
+        {"script.Js", nullptr, true},
+        {"script.vbs", nullptr, true},
+        {"program.exe", nullptr, true},
+        {"console.msc", nullptr, true},
+        {"page.hta", nullptr, true},
+        {"script.ps1", nullptr, true},
+        {"merge.REG", nullptr, true},
+        {"shortcut.lnk", nullptr, true},
+        {"saver.scr", nullptr, true},
+        {"link.url", nullptr, true},
+        {"setup.inf", nullptr, true},
+        {"archive.jar", nullptr, true},
+        {"notes.txt.bat", nullptr, true},
+        {"notes.bat.", nullptr, true},
+        {"tool.kx", ".COM;.EXE; .KX ;.BAT", true},
+        {"tool.kx", nullptr, false},
+        {"notes.bat.txt", nullptr, false},
+        {"notes.txt", ".COM;.EXE;.TXTX", false},
+        {"no-extension", nullptr, false},
+    };
+    FakeHost().mainWindow = GetDesktopWindow();
+    LoadModule();
+    void* realShellExecute = ReplaceImport(Plugin().Handle(), "shell32.dll", "ShellExecuteA",
+                                           reinterpret_cast<void*>(&RecordShellRequest));
+    ASSERT_NE(realShellExecute, nullptr);
+    char savedPathExt[4096] = {};
+    bool hadPathExt = GetEnvironmentVariableA("PATHEXT", savedPathExt, sizeof(savedPathExt)) > 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " with PATHEXT " + (c.pathExt ? c.pathExt : "unset"));
+        SetEnvironmentVariableA("PATHEXT", c.pathExt);
+        shellRequests.clear();
+        std::string path = folder_.File(c.name);
+        void* file = StartWith(path, true).pass.Pointer(kPassUserDataOffset);
+        ASSERT_NE(file, nullptr);
+        std::string shown = static_cast<CStdioFile*>(file)->GetFilePath().View().data();
+        EXPECT_EQ(ExportPage(file, "Page", "echo ran>C:\\ran.txt"), 1);
+        EXPECT_EQ(End(file), 1);
+        ASSERT_EQ(shellRequests.size(), 1u);
+        const ShellRequest& request = shellRequests[0];
+        EXPECT_EQ(request.owner, GetDesktopWindow());
+        EXPECT_EQ(request.verb, "open");
+        EXPECT_EQ(request.file, c.inNotepad ? "notepad.exe" : shown);
+        EXPECT_EQ(request.parameters, c.inNotepad ? "\"" + shown + "\"" : "");
+        EXPECT_FALSE(request.hasDirectory);
+        EXPECT_EQ(request.show, SW_SHOW);
+        DeleteFileA(shown.c_str());
+    }
+    SetEnvironmentVariableA("PATHEXT", hadPathExt ? savedPathExt : nullptr);
+    ReplaceImport(Plugin().Handle(), "shell32.dll", "ShellExecuteA", realShellExecute);
 }
 
 TEST_F(TreePassTest, DataThatCannotBeFlushedIsToldAtTheEnd)
