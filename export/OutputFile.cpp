@@ -1,5 +1,8 @@
 #include "OutputFile.h"
 
+#include "ConvertedText.h"
+#include "HostText.h"
+#include "ReplacedCharacters.h"
 #include "framework/MessageBox.h"
 #include "res/resource.h"
 
@@ -14,12 +17,25 @@ void ReportWriteFailure(const CStdioFile& file)
 
 }  // namespace
 
-void WriteBlock(CStdioFile& file, const PageBlock& block)
+FileEncoding FileEncodingOf(const ExportSettings& settings)
+{
+    return settings.utf8Output != 0 ? FileEncoding::kUtf8 : FileEncoding::kAnsi;
+}
+
+void StartOutputFile(CStdioFile& file, FileEncoding encoding)
+{
+    if (encoding == FileEncoding::kUtf8)
+        file.WriteString("\xEF\xBB\xBF");
+}
+
+void WriteBlock(CStdioFile& file, const PageBlock& block, FileEncoding encoding)
 {
     bool failedBefore = file.HasError();
     for (const BlockPiece& piece : block) {
-        if (piece.fromPage)
-            file.WriteText(piece.text);
+        if (!piece.convertedText.empty())
+            CountReplacedCharacters(WriteConvertedText(file, piece.convertedText, encoding));
+        else if (piece.fromPage)
+            WriteHostText(file, piece.text, encoding);
         else
             file.WriteString(piece.text);
     }

@@ -35,6 +35,18 @@ const CString& StarLine20()
 
 PageBlock::PageBlock(const char* title, const char* path, std::string_view body,
                      bool includeFullPath)
+    : PageBlock(title, path, BlockPiece{TrimWhiteSpace(body), true, {}}, includeFullPath)
+{
+}
+
+PageBlock::PageBlock(const char* title, const char* path, std::wstring_view convertedBody,
+                     bool includeFullPath)
+    : PageBlock(title, path, BlockPiece{{}, true, convertedBody}, includeFullPath)
+{
+}
+
+PageBlock::PageBlock(const char* title, const char* path, const BlockPiece& body,
+                     bool includeFullPath)
 {
     std::string_view shownTitle = TextOrEmpty(title);
     if (includeFullPath)
@@ -51,11 +63,11 @@ PageBlock::PageBlock(const char* title, const char* path, std::string_view body,
     Add("\n");
     Add(StarLine20().View());
     Add("\n");
-    Add(TrimWhiteSpace(body), true);
+    pieces_[count_++] = body;
     Add("\n\n");
 }
 
 void PageBlock::Add(std::string_view text, bool fromPage)
 {
-    pieces_[count_++] = BlockPiece{text, fromPage};
+    pieces_[count_++] = BlockPiece{text, fromPage, {}};
 }

@@ -9,10 +9,12 @@
 const CString& StarLine70();
 const CString& StarLine20();
 
-// One stretch of a page block: a fixed part of the format, or a text of the page itself.
+// One stretch of a page block: a fixed part of the format, or a text of the page itself, in
+// the ANSI code page or, for a body the host converted, in UTF-16.
 struct BlockPiece {
     std::string_view text;
     bool fromPage;
+    std::wstring_view convertedText;
 };
 
 // The text written for one page, with "\n" line ends: the 70-star line, the title, with the
@@ -22,11 +24,15 @@ struct BlockPiece {
 class PageBlock {
 public:
     PageBlock(const char* title, const char* path, std::string_view body, bool includeFullPath);
+    // The same with a body the host converted, trimmed already (TrimConvertedText).
+    PageBlock(const char* title, const char* path, std::wstring_view convertedBody,
+              bool includeFullPath);
 
     const BlockPiece* begin() const { return pieces_; }
     const BlockPiece* end() const { return pieces_ + count_; }
 
 private:
+    PageBlock(const char* title, const char* path, const BlockPiece& body, bool includeFullPath);
     void Add(std::string_view text, bool fromPage = false);
 
     BlockPiece pieces_[12] = {};

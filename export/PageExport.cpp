@@ -1,7 +1,7 @@
 #include "PageExport.h"
 
+#include "ConvertedText.h"
 #include "OutputFile.h"
-#include "ReplacedCharacters.h"
 #include "framework/MessageBox.h"
 #include "framework/SysString.h"
 #include "host/HostServices.h"
@@ -27,19 +27,6 @@ bool UserConfirmsPage(const char* path, ExportSettings& settings)
     return answer != IDNO;
 }
 
-// The page content as plain text in the ANSI code page, converted by the host; characters the
-// code page lacks are counted for the end of the pass. False when the host lacks the service
-// or the conversion failed.
-bool ConvertContent(const void* content, CString& body)
-{
-    SysString text(CString().AllocSysString());
-    if (HostServices::ConvertText(content, text.Address(), kConvertToPlainText) == 0)
-        return false;
-    body = CString(static_cast<const wchar_t*>(text.Get()));
-    CountReplacedCharacters(text.Get());
-    return true;
-}
-
 }  // namespace
 
 bool PageKindIsExported(int32_t pageKind, const ExportSettings& settings)
@@ -63,14 +50,16 @@ void ExportPage(const PageInfo& page, CStdioFile& file)
     if (settings.confirmForPages != 0 && !UserConfirmsPage(path, settings))
         return;
 
-    CString convertedBody;
-    std::string_view body;
+    bool includeFullPath = settings.includeFullPath != 0;
+    FileEncoding encoding = FileEncodingOf(settings);
     if (page.needsConversion != 0) {
-        if (!ConvertContent(page.content, convertedBody))
+        SysString text(CString().AllocSysString());
+        if (HostServices::ConvertText(page.content, text.Address(), kConvertToPlainText) == 0)
             return;
-        body = convertedBody.View();
-    } else if (page.content != nullptr) {
-        body = static_cast<const char*>(page.content);
+        std::wstring_view body = TrimConvertedText(ConvertedTextOf(text.Get()));
+        WriteBlock(file, PageBlock(page.title, path, body, includeFullPath), encoding);
+    } else {
+        const char* body = page.content != nullptr ? static_cast<const char*>(page.content) : "";
+        WriteBlock(file, PageBlock(page.title, path, body, includeFullPath), encoding);
     }
-    WriteBlock(file, PageBlock(page.title, path, body, settings.includeFullPath != 0));
 }

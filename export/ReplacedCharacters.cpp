@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "framework/AnsiCodePage.h"
 #include "framework/CString.h"
 #include "framework/MessageBox.h"
 #include "res/resource.h"
@@ -16,9 +15,9 @@ void StartCountingReplacedCharacters()
     replacedInPass = 0;
 }
 
-void CountReplacedCharacters(const wchar_t* convertedText)
+void CountReplacedCharacters(size_t count)
 {
-    replacedInPass += CountCharactersAnsiCannotHold(convertedText);
+    replacedInPass += count;
 }
 
 void TellReplacedCharacters()

@@ -42,6 +42,7 @@ int StartPass(TreePassInfo& pass)
         pass.proceed = 0;
         return 1;
     }
+    StartOutputFile(*file, FileEncodingOf(GetExportSettings()));
     pass.userData = file.release();
     return 1;
 }

@@ -7,16 +7,6 @@
 
 namespace {
 
-bool IsHighSurrogate(wchar_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(wchar_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // One code point of one or two UTF-16 units, through the code page and back.
 bool SurvivesRoundTrip(const wchar_t* units, int count)
 {
@@ -45,18 +35,7 @@ bool SurvivesBasic(wchar_t unit)
 
 }  // namespace
 
-size_t CountCharactersAnsiCannotHold(const wchar_t* text)
+bool AnsiCodePageHolds(const wchar_t* units, int count)
 {
-    if (text == nullptr)
-        return 0;
-    size_t lost = 0;
-    for (const wchar_t* unit = text; *unit != L'\0'; ++unit) {
-        if (IsHighSurrogate(unit[0]) && IsLowSurrogate(unit[1])) {
-            lost += SurvivesRoundTrip(unit, 2) ? 0 : 1;
-            ++unit;
-        } else if (!SurvivesBasic(*unit)) {
-            ++lost;
-        }
-    }
-    return lost;
+    return count == 1 ? SurvivesBasic(units[0]) : SurvivesRoundTrip(units, count);
 }

@@ -1,7 +1,6 @@
 #pragma once
-#include <cstddef>
 
-// How many characters of a NUL-terminated UTF-16 text the system's ANSI code page cannot
-// hold: converted to it and back they come out different, as a near match or "?". Counted by
-// code point, so a surrogate pair counts once. A null text holds none.
-size_t CountCharactersAnsiCannotHold(const wchar_t* text);
+// Whether the system's ANSI code page holds one code point, given as one UTF-16 unit or a
+// surrogate pair: converted to the code page and back it comes out the same, not as a near
+// match or "?". A lone surrogate is held by no code page.
+bool AnsiCodePageHolds(const wchar_t* units, int count);

@@ -18,13 +18,14 @@ struct OptionValue {
     int32_t ExportSettings::*field;
 };
 
-// The five options in the order they are read and written.
+// The six options in the order they are read and written.
 constexpr OptionValue kOptionValues[] = {
     {"IncludeHtml", &ExportSettings::includeHtml},
     {"IncludeFullPath", &ExportSettings::includeFullPath},
     {"RTFAction", &ExportSettings::rtfAction},
     {"ConfirmForPages", &ExportSettings::confirmForPages},
     {"DisplayResultFile", &ExportSettings::displayResultFile},
+    {"UTF8Output", &ExportSettings::utf8Output},
 };
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(OptionsDialogTest, TemplateIsLaidOutAsDesigned)
     EXPECT_EQ(dialog.style & ~WS_VISIBLE,
               static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
     EXPECT_EQ(dialog.cx, 270);
-    EXPECT_EQ(dialog.cy, 143);
+    EXPECT_EQ(dialog.cy, 158);
     EXPECT_EQ(dialog.caption, L"Kerrow");
     EXPECT_EQ(dialog.pointSize, 8);
     EXPECT_EQ(dialog.font, L"MS Sans Serif");
@@ -77,12 +77,14 @@ TEST_F(OptionsDialogTest, TemplateIsLaidOutAsDesigned)
         {17004, L"Button", u8"Включая веб страницы", 16, 63, 235, 9, BS_AUTOCHECKBOX | WS_TABSTOP},
         {17005, L"Button", u8"Включать полный путь в документе", 16, 78, 235, 9,
          BS_AUTOCHECKBOX | WS_TABSTOP},
-        {1, L"Button", "OK", 157, 122, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {2, L"Button", u8"Отмена", 213, 122, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+        {1, L"Button", "OK", 157, 137, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {2, L"Button", u8"Отмена", 213, 137, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
         {0xFFFF, L"Button", u8"Страницы форматированного текста", 7, 25, 256, 36, BS_GROUPBOX},
         {17010, L"Button", u8"Спрашивать подтверждения для каждой страницы", 16, 93, 235, 9,
          BS_AUTOCHECKBOX | WS_TABSTOP},
         {17011, L"Button", u8"После окончания показать файл", 16, 108, 235, 9,
+         BS_AUTOCHECKBOX | WS_TABSTOP},
+        {17012, L"Button", u8"Сохранять в кодировке UTF-8", 16, 123, 235, 9,
          BS_AUTOCHECKBOX | WS_TABSTOP},
     };
     ASSERT_EQ(dialog.items.size(), std::size(expected));
@@ -113,13 +115,14 @@ TEST_F(OptionsDialogTest, EachLabelledControlChangesTheOptionItNames)
         {u8"Включать полный путь в документе", "IncludeFullPath"},
         {u8"Спрашивать подтверждения для каждой страницы", "ConfirmForPages"},
         {u8"После окончания показать файл", "DisplayResultFile"},
+        {u8"Сохранять в кодировке UTF-8", "UTF8Output"},
         {u8"Пропускать", "RTFAction"},
     };
     const struct {
         const char* option;
         DWORD byDefault;
     } defaults[] = {{"IncludeHtml", 1},     {"IncludeFullPath", 1},   {"RTFAction", 1},
-                    {"ConfirmForPages", 0}, {"DisplayResultFile", 0}};
+                    {"ConfirmForPages", 0}, {"DisplayResultFile", 0}, {"UTF8Output", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ResetPluginKey();
@@ -152,10 +155,11 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
     StoreDword("RTFAction", 0);
     StoreDword("ConfirmForPages", 1);
     StoreDword("DisplayResultFile", 0);
+    StoreDword("UTF8Output", 1);
     LoadModule();
     std::string target = folder_.File("out.txt");
     struct {
-        bool skip, convert, html, fullPath, confirm, display;
+        bool skip, convert, html, fullPath, confirm, display, utf8;
         std::string editText;
         bool centred, hasIcons;
     } shown{};
@@ -167,6 +171,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
             shown.fullPath = IsChecked(dialog, kIncludeFullPath);
             shown.confirm = IsChecked(dialog, kConfirmPages);
             shown.display = IsChecked(dialog, kDisplayResult);
+            shown.utf8 = IsChecked(dialog, kUtf8Output);
             shown.editText = ItemText(dialog, kFileCombo);
             RECT own, area;
             GetWindowRect(dialog, &own);
@@ -180,6 +185,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
             ClickNow(dialog, kIncludeFullPath);
             ClickNow(dialog, kConfirmPages);
             ClickNow(dialog, kDisplayResult);
+            ClickNow(dialog, kUtf8Output);
             TypeText(dialog, kFileCombo, target.c_str());
             PressButton(dialog, IDOK);
             WaitUntilClosed(dialog);
@@ -191,6 +197,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
     EXPECT_TRUE(shown.fullPath);
     EXPECT_TRUE(shown.confirm);
     EXPECT_FALSE(shown.display);
+    EXPECT_TRUE(shown.utf8);
     EXPECT_EQ(shown.editText, "");
     EXPECT_TRUE(shown.centred);
     EXPECT_TRUE(shown.hasIcons);
@@ -201,6 +208,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
     EXPECT_EQ(ReadStored("RTFAction").AsDword(), 1u);
     EXPECT_EQ(ReadStored("ConfirmForPages").AsDword(), 0u);
     EXPECT_EQ(ReadStored("DisplayResultFile").AsDword(), 1u);
+    EXPECT_EQ(ReadStored("UTF8Output").AsDword(), 0u);
     EXPECT_EQ(StoredList(), std::vector<std::string>{target});
     // The end call would hand the file to the shell; this test closes it itself.
     delete static_cast<CStdioFile*>(pass.Pointer(kPassUserDataOffset));
@@ -210,20 +218,24 @@ TEST_F(OptionsDialogTest, AnyNonzeroStoredOptionShowsCheckedAndSavesAsOne)
 {
     StoreDword("IncludeHtml", 5);
     StoreDword("ConfirmForPages", 0xFFFFFFFF);
+    StoreDword("UTF8Output", 2);
     LoadModule();
     std::string target = folder_.File("out.txt");
-    bool htmlChecked = false, confirmChecked = false;
+    bool htmlChecked = false, confirmChecked = false, utf8Checked = false;
     RecordBytes pass = Start([&](HWND dialog) {
         htmlChecked = IsChecked(dialog, kIncludeHtml);
         confirmChecked = IsChecked(dialog, kConfirmPages);
+        utf8Checked = IsChecked(dialog, kUtf8Output);
         TypeText(dialog, kFileCombo, target.c_str());
         PressButton(dialog, IDOK);
         WaitUntilClosed(dialog);
     }).pass;
     EXPECT_TRUE(htmlChecked);
     EXPECT_TRUE(confirmChecked);
+    EXPECT_TRUE(utf8Checked);
     EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 1u);
     EXPECT_EQ(ReadStored("ConfirmForPages").AsDword(), 1u);
+    EXPECT_EQ(ReadStored("UTF8Output").AsDword(), 1u);
     EndIfOpen(pass);
 }
 

@@ -170,6 +170,8 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
         {"Tab to cancel", kKey, VK_TAB, IDCANCEL, 0, false},
         {"Tab to confirmation", kKey, VK_TAB, kConfirmPages, 0, false},
         {"Tab to show the file", kKey, VK_TAB, kDisplayResult, 0, false},
+        {"Tab to UTF-8", kKey, VK_TAB, kUtf8Output, 0, false},
+        {"Space checks UTF-8", kKey, VK_SPACE, kUtf8Output, kUtf8Output, true},
         {"Tab wraps to the file field", kKey, VK_TAB, kFileCombo, 0, false},
         {"a click on convert", kMouseClick, kRtfConvert, kRtfConvert, kRtfConvert, true},
         {"Up to skip", kKey, VK_UP, kRtfSkip, kRtfSkip, true},
@@ -179,6 +181,7 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
         {"Tab on to cancel", kKey, VK_TAB, IDCANCEL, 0, false},
         {"Tab on to confirmation", kKey, VK_TAB, kConfirmPages, 0, false},
         {"Tab on to show the file", kKey, VK_TAB, kDisplayResult, 0, false},
+        {"Tab on to UTF-8", kKey, VK_TAB, kUtf8Output, kUtf8Output, true},
         {"Tab back to the file field", kKey, VK_TAB, kFileCombo, 0, false},
     };
     LoadModule();
@@ -210,6 +213,7 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
     EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
     EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 0u);
     EXPECT_EQ(ReadStored("RTFAction").AsDword(), 0u);
+    EXPECT_EQ(ReadStored("UTF8Output").AsDword(), 1u);
     EndIfOpen(pass);
 
     // Esc cancels.

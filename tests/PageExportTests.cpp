@@ -365,6 +365,49 @@ TEST_F(PageExportTest, ConversionWritesTheHostsTextInTheAnsiCodePage)
     EXPECT_EQ(freedStrings[0], FakeHost().lastBstrLeft);
 }
 
+// The host's converted text reaches the file as a reader would see it: whole, by the BSTR's
+// length; without byte order marks; with decomposed letters composed where the code page
+// holds the composed one; one "?" for one character it lacks.
+TEST_F(PageExportTest, ConvertedTextIsWrittenWholeComposedAndOneForOne)
+{
+    using namespace std::string_literals;
+    LoadWithOptions({{"IncludeFullPath", 0}});
+    const struct {
+        const char* name;
+        std::wstring converted;
+        const char* body;  // UTF-8
+    } cases[] = {
+        {"NUL inside", L"before\0after"s, "before after"},
+        {"NULs counted in the length", L"text\0\0"s, "text"},
+        {"NULs at both ends", L"\0\0a\0\0b\0"s, "a  b"},
+        {"RTF escape of NUL", L"{\\rtf1 before\0after}"s, "{\\rtf1 before after}"},
+        {"byte order mark at the start", L"\uFEFF\u0422\u0435\u043A\u0441\u0442", u8"Текст"},
+        {"byte order mark before white space", L"\uFEFF  \n text \uFEFF", "text"},
+        {"byte order mark inside", L"a\uFEFFb\uFEFF\uFEFFc", "abc"},
+        {"decomposed short i", L"\u0438\u0306 \u0418\u0306", u8"й Й"},
+        {"decomposed yo", L"\u0435\u0308\u0436", u8"ёж"},
+        {"short i after a byte order mark", L"\u0438\uFEFF\u0306", u8"й"},
+        {"composed already", L"\u0439\u0451", u8"йё"},
+        {"emoji", L"a\U0001F600b", "a?b"},
+        {"two emoji and a CJK letter", L"\U0001F600\U0001F601 \u4E2D", "?? ?"},
+        {"lone surrogates", L"a\xD800" L"b\xDC00" L"c"s, "a?b?c"},
+        {"CR LF kept as one", L"one\r\ntwo", "one\r\ntwo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost().convertedText = c.converted;
+        PassOutput output(folder_.File("converted.txt"));
+        PageFields page;
+        page.title = "T";
+        page.pageKind = 2;
+        page.needsConversion = 1;
+        page.userData = output.Object();
+        RecordBytes record = PageRecord(page);
+        EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
+        EXPECT_EQ(output.Finish(), BlockWithoutPath("T", Ansi(c.body)));
+    }
+}
+
 TEST_F(PageExportTest, FailedConversionLeavesThePageOutAndFreesTheString)
 {
     LoadWithOptions();

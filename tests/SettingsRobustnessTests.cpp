@@ -71,7 +71,7 @@ TEST_F(SettingsRobustnessTest, RandomStoredValuesLoadByTheRules)
 {
     std::mt19937 random(kSeed);
     const char* options[] = {"IncludeHtml", "IncludeFullPath", "RTFAction", "ConfirmForPages",
-                             "DisplayResultFile"};
+                             "DisplayResultFile", "UTF8Output"};
     for (int i = 0; i < 120; ++i) {
         SCOPED_TRACE("case " + std::to_string(i) + " of seed " + std::to_string(kSeed));
         ResetPluginKey();
@@ -79,8 +79,8 @@ TEST_F(SettingsRobustnessTest, RandomStoredValuesLoadByTheRules)
             bool stored;
             DWORD type;
             std::string data;
-        } stored[5];
-        for (int o = 0; o < 5; ++o) {
+        } stored[std::size(options)];
+        for (size_t o = 0; o < std::size(options); ++o) {
             stored[o].stored = random() % 3 != 0;
             stored[o].type = kTypes[random() % std::size(kTypes)];
             stored[o].data = RandomBytes(random, random() % 2 ? 4 : random() % 9);
@@ -105,11 +105,11 @@ TEST_F(SettingsRobustnessTest, RandomStoredValuesLoadByTheRules)
         ExportSettings settings;
         settings.LoadFromRegistry();
 
-        const int32_t defaults[] = {1, 1, 1, 0, 0};
-        const int32_t loaded[] = {settings.includeHtml, settings.includeFullPath,
-                                  settings.rtfAction, settings.confirmForPages,
-                                  settings.displayResultFile};
-        for (int o = 0; o < 5; ++o) {
+        const int32_t defaults[] = {1, 1, 1, 0, 0, 0};
+        const int32_t loaded[] = {settings.includeHtml,     settings.includeFullPath,
+                                  settings.rtfAction,       settings.confirmForPages,
+                                  settings.displayResultFile, settings.utf8Output};
+        for (size_t o = 0; o < std::size(options); ++o) {
             // Taken by its size as the registry hands it back, whatever its type.
             std::string held = BytesTheRegistryHolds(options[o]);
             int32_t value = defaults[o];

@@ -50,13 +50,14 @@ protected:
     }
 };
 
-// The five options, the defaults unless a test names them otherwise.
+// The six options, the defaults unless a test names them otherwise.
 struct Options {
     int32_t displayResultFile = 0;
     int32_t confirmForPages = 0;
     int32_t includeFullPath = 1;
     int32_t includeHtml = 1;
     int32_t rtfAction = 1;
+    int32_t utf8Output = 0;
 };
 
 void ExpectOptions(const ExportSettings& s, const Options& expected)
@@ -66,6 +67,7 @@ void ExpectOptions(const ExportSettings& s, const Options& expected)
     EXPECT_EQ(s.includeFullPath, expected.includeFullPath);
     EXPECT_EQ(s.includeHtml, expected.includeHtml);
     EXPECT_EQ(s.rtfAction, expected.rtfAction);
+    EXPECT_EQ(s.utf8Output, expected.utf8Output);
 }
 
 TEST_F(SettingsTest, MissingKeyKeepsTheDefaults)
@@ -88,13 +90,15 @@ TEST_F(SettingsTest, StoredValuesReplaceOnlyTheirOwnDefaults)
     StoreDword("IncludeFullPath", 0);
     StoreDword("ConfirmForPages", 1);
     StoreDword("DisplayResultFile", 5);
+    StoreDword("UTF8Output", 3);
     ExportSettings all;
     all.LoadFromRegistry();
     ExpectOptions(all, {.displayResultFile = 5,
                         .confirmForPages = 1,
                         .includeFullPath = 0,
                         .includeHtml = 0,
-                        .rtfAction = 0});
+                        .rtfAction = 0,
+                        .utf8Output = 3});
 }
 
 // An option is taken by its size, whatever its type: a hand-made .reg file's "hex:" line
@@ -135,7 +139,8 @@ TEST_F(SettingsTest, SaveWritesEveryValueEvenAtItsDefault)
         const char* name;
         DWORD value;
     } expected[] = {{"IncludeHtml", 1},     {"IncludeFullPath", 1},   {"RTFAction", 1},
-                    {"ConfirmForPages", 0}, {"DisplayResultFile", 0}, {"Files_Count", 0}};
+                    {"ConfirmForPages", 0}, {"DisplayResultFile", 0}, {"UTF8Output", 0},
+                    {"Files_Count", 0}};
     for (const auto& e : expected) {
         StoredValue stored = ReadStored(e.name);
         ASSERT_TRUE(stored.found) << e.name;
@@ -153,6 +158,7 @@ TEST_F(SettingsTest, SavedRecordLoadsBackTheSame)
     saved.includeFullPath = 0;
     saved.includeHtml = 0;
     saved.rtfAction = 0;
+    saved.utf8Output = 1;
     saved.recentFiles.AddUnique("C:\\b.txt");
     saved.recentFiles.AddUnique("C:\\a.txt");
     saved.SaveToRegistry();
@@ -162,7 +168,8 @@ TEST_F(SettingsTest, SavedRecordLoadsBackTheSame)
                            .confirmForPages = 1,
                            .includeFullPath = 0,
                            .includeHtml = 0,
-                           .rtfAction = 0});
+                           .rtfAction = 0,
+                           .utf8Output = 1});
     ASSERT_EQ(loaded.recentFiles.Count(), 2u);
     EXPECT_EQ(loaded.recentFiles[0].View(), "C:\\b.txt");
     EXPECT_EQ(loaded.recentFiles[1].View(), "C:\\a.txt");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AnsiText.h"
 #include "support/ExpectedBlock.h"
 #include "support/FakeHost.h"
 #include "support/ImportHook.h"
@@ -72,11 +73,14 @@ protected:
     }
 
     // Starts a pass whose dialog the person answers with this path and OK.
-    StartedPass StartWith(const std::string& path, bool displayResult = false)
+    StartedPass StartWith(const std::string& path, bool displayResult = false,
+                          bool utf8Output = false)
     {
         return Start([&](HWND dialog) {
             if (displayResult != IsChecked(dialog, kDisplayResult))
                 ClickNow(dialog, kDisplayResult);
+            if (utf8Output != IsChecked(dialog, kUtf8Output))
+                ClickNow(dialog, kUtf8Output);
             TypeText(dialog, kFileCombo, path.c_str());
             PressButton(dialog, IDOK);
             WaitUntilClosed(dialog);
@@ -424,6 +428,180 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
     RecordBytes record = PageRecord(page);
     EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
     EXPECT_EQ(End(file), 1);
+}
+
+// The number told at the end is the number of characters the file holds in place of others:
+// a NUL written as a space counts, one "?" for a character outside the basic plane counts
+// once, a lone surrogate once; dropped NULs at the end, byte order marks and letters that
+// compose into the code page count nothing, and a pass of only those tells nothing.
+TEST_F(TreePassTest, ReplacedCountIsTheNumberOfCharactersReplaced)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::vector<std::wstring> pages;
+        int told;  // 0: no box
+    } cases[] = {
+        {"NUL inside", {L"before\0after"s}, 1},
+        {"characters outside the basic plane", {L"a\U0001F600b\U0001F601"}, 2},
+        {"lone surrogate", {L"a\xD800" L"b"s}, 1},
+        {"all of them",
+         {L"\0x\0y"s, L"\U0001F600", L"\uFEFF\u4E2D", L"\xDBFF" L" "s}, 4},
+        {"nothing replaced",
+         {L"text\0\0"s, L"\uFEFF\u0442\u0435\u043A\u0441\u0442\uFEFF",
+          L"\u0438\u0306\u0435\u0308"},
+         0},
+    };
+    LoadModule();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder_.File((std::string(c.name) + ".txt").c_str());
+        void* file = StartWith(path).pass.Pointer(kPassUserDataOffset);
+        ASSERT_NE(file, nullptr);
+        for (const std::wstring& text : c.pages) {
+            FakeHost().convertedText = text;
+            PageFields page;
+            page.needsConversion = 1;
+            page.userData = file;
+            RecordBytes record = PageRecord(page);
+            EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
+        }
+        SeenMessage told;
+        {
+            UserActions user([&] {
+                if (WaitForWindow("#32770", "Kerrow", c.told != 0 ? kWindowWaitMs : 1000))
+                    told = AnswerMessageBox(IDOK);
+            });
+            EXPECT_EQ(End(file), 1);
+        }
+        if (c.told == 0) {
+            EXPECT_FALSE(told.shown) << told.text;
+        } else {
+            EXPECT_EQ(told.text, u8"Некоторых символов нет в кодировке файла, они заменены "
+                                 u8"похожими знаками или «?». Заменено символов: " +
+                                     std::to_string(c.told));
+        }
+    }
+}
+
+// A page of a document, as the host hands it: a text page in the ANSI code page, or a page
+// whose text the host converts.
+struct DocumentPage {
+    const char* titleUtf8;
+    const char* textUtf8;    // a text page; null for a converted one
+    std::wstring converted;  // what the host's conversion gives
+};
+
+class FileEncodingTest : public TreePassTest {
+protected:
+    // One pass over the pages into a file of its own, in UTF-8 or ANSI: the file's bytes, and
+    // the text of the box shown at the end, if one was.
+    struct Exported {
+        std::string bytes;
+        std::string told;
+    };
+    Exported ExportPages(const std::vector<DocumentPage>& pages, bool utf8Output)
+    {
+        std::string path = folder_.File(utf8Output ? "utf8.txt" : "ansi.txt");
+        DeleteFileA(path.c_str());
+        void* file = StartWith(path, false, utf8Output).pass.Pointer(kPassUserDataOffset);
+        EXPECT_NE(file, nullptr);
+        if (file == nullptr)
+            return {};
+        for (const DocumentPage& p : pages) {
+            std::string title = Ansi(p.titleUtf8);
+            std::string text = p.textUtf8 != nullptr ? Ansi(p.textUtf8) : "";
+            FakeHost().convertedText = p.converted;
+            PageFields page;
+            page.title = title.c_str();
+            page.path = title.c_str();
+            page.content = text.c_str();
+            page.pageKind = p.textUtf8 != nullptr ? 0 : 3;
+            page.needsConversion = p.textUtf8 != nullptr ? 0 : 1;
+            page.userData = file;
+            RecordBytes record = PageRecord(page);
+            EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
+        }
+        Exported exported;
+        {
+            UserActions user([&] {
+                if (WaitForWindow("#32770", "Kerrow", 1000))
+                    exported.told = AnswerMessageBox(IDOK).text;
+            });
+            EXPECT_EQ(End(file), 1);
+        }
+        exported.bytes = ReadFileBytes(path);
+        return exported;
+    }
+};
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+TEST_F(FileEncodingTest, Utf8FileOfNoPageIsItsByteOrderMark)
+{
+    LoadModule();
+    Exported exported = ExportPages({}, true);
+    EXPECT_EQ(exported.bytes, kByteOrderMark);
+    EXPECT_EQ(exported.told, "");
+}
+
+// Every page's text reaches a UTF-8 file whole, after its byte order mark, in the blocks and
+// line ends of the ANSI file; converted text is trimmed, composed and freed of NULs and
+// byte order marks as there. Only a NUL and a lone surrogate are told.
+TEST_F(FileEncodingTest, Utf8FileHoldsEveryPagesTextWhole)
+{
+    using namespace std::string_literals;
+    const struct {
+        DocumentPage page;
+        const char* bodyUtf8;  // as the file should hold it, with CR LF
+    } cases[] = {
+        {{u8"Текстовая", u8"  Привет,\r\nмир\nё  ", L""}, u8"Привет,\r\nмир\r\nё"},
+        {{u8"Кириллица", nullptr, L" \u041A\u0438\u0440\u0438\u043B\u043B\u0438\u0446\u0430 "},
+         u8"Кириллица"},
+        {{u8"CJK", nullptr, L"\u4E2D\u6587\u3002"}, u8"中文。"},
+        {{u8"Emoji", nullptr, L"\U0001F600 \U0001F44D\U0001F3FD"}, u8"\U0001F600 \U0001F44D\U0001F3FD"},
+        {{u8"Marks", nullptr, L"\u0438\u0306 e\u0301 \u0436\u0301"}, u8"й é ж\u0301"},
+        {{u8"NUL", nullptr, L"a\0b\0\0"s}, "a b"},
+        {{u8"BOM", nullptr, L"\uFEFF\uFEFF x\uFEFFy"}, "xy"},
+        {{u8"Lone", nullptr, L"a\xD83D" L"b"s}, "a\xEF\xBF\xBD" "b"},
+        {{u8"Line ends", nullptr, L"1\r\n2\n3\r4"}, "1\r\n2\r\n3\r4"},
+    };
+    std::vector<DocumentPage> pages;
+    std::string expected = kByteOrderMark;
+    for (const auto& c : cases) {
+        pages.push_back(c.page);
+        expected += BlockWithPath(c.page.titleUtf8, c.page.titleUtf8, c.bodyUtf8);
+    }
+    LoadModule();
+    Exported exported = ExportPages(pages, true);
+    EXPECT_EQ(exported.bytes, expected);
+    EXPECT_EQ(exported.told, u8"Некоторых символов нет в кодировке файла, они заменены "
+                             u8"похожими знаками или «?». Заменено символов: 2");
+}
+
+// Side by side: decoded, the UTF-8 file holds exactly the text of the ANSI file of the same
+// pages when the code page holds all they say; a pass where everything fits tells nothing.
+TEST_F(FileEncodingTest, Utf8FileReadsAsTheAnsiFileWhereThatOneNeedsNoReplacement)
+{
+    const std::vector<std::vector<DocumentPage>> documents = {
+        {{u8"Один", u8"Текст страницы\r\nвторая строка", L""}},
+        {{u8"Два", nullptr, L"\u0451\u043B\u043A\u0430 \u00AB\u2116\u00BB \u20AC"},
+         {u8" Три ", u8"\n\n  отступ\n", L""}},
+        {{u8"Знаки", nullptr, L"\uFEFF\u0438\u0306\u0435\u0308 \u0418\u0306"},
+         {u8"Пусто", nullptr, L""},
+         {u8"Пробелы", u8"   ", L""}},
+    };
+    LoadModule();
+    for (const auto& pages : documents) {
+        SCOPED_TRACE(pages.front().titleUtf8);
+        Exported ansi = ExportPages(pages, false);
+        Exported utf8 = ExportPages(pages, true);
+        ASSERT_EQ(utf8.bytes.substr(0, 3), kByteOrderMark);
+        EXPECT_FALSE(ansi.bytes.empty());
+        EXPECT_EQ(WideFromUtf8(utf8.bytes.substr(3).c_str()), WideFromAnsi(ansi.bytes));
+        EXPECT_EQ(ansi.told, "");
+        EXPECT_EQ(utf8.told, "");
+    }
 }
 
 // The first allocation of the start call fails, as when memory runs out: the call is refused,

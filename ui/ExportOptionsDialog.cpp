@@ -41,6 +41,7 @@ ExportOptionsDialog::ExportOptionsDialog(CString& path, HWND parent)
     includeHtml = settings.includeHtml;
     confirmForPages = settings.confirmForPages;
     displayResultFile = settings.displayResultFile;
+    utf8Output = settings.utf8Output;
 }
 
 void ExportOptionsDialog::DoDataExchange(CDataExchange& exchange)
@@ -50,6 +51,7 @@ void ExportOptionsDialog::DoDataExchange(CDataExchange& exchange)
     DDX_Check(exchange, IDC_INCLUDE_HTML, includeHtml);
     DDX_Check(exchange, IDC_CONFIRM_PAGES, confirmForPages);
     DDX_Check(exchange, IDC_DISPLAY_RESULT, displayResultFile);
+    DDX_Check(exchange, IDC_UTF8_OUTPUT, utf8Output);
 }
 
 BOOL ExportOptionsDialog::OnInitDialog()
@@ -123,6 +125,7 @@ void ExportOptionsDialog::OnOK()
     settings.rtfAction = rtfAction;
     settings.confirmForPages = confirmForPages;
     settings.displayResultFile = displayResultFile;
+    settings.utf8Output = utf8Output;
     CDialog::OnOK();
 }
 

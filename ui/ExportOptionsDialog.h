@@ -5,7 +5,7 @@
 #include "framework/CDialog.h"
 
 // The modal dialog at the start of an export: the output file, typed, picked from the recent
-// files or browsed for, and the five options. On OK it checks the path, writes the options
+// files or browsed for, and the six options. On OK it checks the path, writes the options
 // into the settings and the path into the caller's string; whenever it closes it rebuilds the
 // recent-file list from its combo box.
 class ExportOptionsDialog : public CDialog {
@@ -18,6 +18,7 @@ public:
     CString& path;
     int32_t confirmForPages;
     int32_t displayResultFile;
+    int32_t utf8Output;
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;

@@ -11,6 +11,16 @@ std::wstring WideFromUtf8(const char* utf8)
     return wide;
 }
 
+std::wstring WideFromAnsi(const std::string& bytes)
+{
+    int length = MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                     nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                        length);
+    return wide;
+}
+
 namespace {
 
 std::string Narrow(const std::wstring& wide, UINT codePage)

@@ -29,7 +29,10 @@ extern "C" int32_t WINAPI VHK_ConvertText(const void* content, BSTR* text, int32
     if (host.convertResult != 0) {
         // This host releases the caller's string and leaves a new one in its place.
         SysFreeString(*text);
-        *text = host.convertToNull ? nullptr : SysAllocString(host.convertedText.c_str());
+        *text = host.convertToNull
+                    ? nullptr
+                    : SysAllocStringLen(host.convertedText.data(),
+                                        static_cast<UINT>(host.convertedText.size()));
     }
     host.lastBstrLeft = *text;
     return host.convertResult;

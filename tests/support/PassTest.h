@@ -40,6 +40,7 @@ constexpr int kRtfSkip = 17008;
 constexpr int kRtfConvert = 17009;
 constexpr int kConfirmPages = 17010;
 constexpr int kDisplayResult = 17011;
+constexpr int kUtf8Output = 17012;
 
 HWND WaitForOptionsDialog(DWORD timeoutMs = kWindowWaitMs);
 // The rows of a combo box's list, UTF-8, top to bottom: by default the file field's.

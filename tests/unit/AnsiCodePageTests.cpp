@@ -1,37 +1,42 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "framework/AnsiCodePage.h"
 #include "support/AnsiText.h"
 
 namespace {
 
 // The tests run with code page 1251, as on a Russian system.
-TEST(AnsiCodePageTest, CountsTheCharactersThatDoNotSurviveTheCodePage)
+TEST(AnsiCodePageTest, HoldsWhatSurvivesTheCodePageUnchanged)
 {
     const struct {
         const char* utf8;
-        size_t lost;
+        bool held;
     } cases[] = {
-        {"", 0},
-        {"plain ASCII\r\n\t", 0},
-        {u8"Привет, мир «ёлка» №5 €", 0},
-        {u8"café naïve", 2},           // a near match each: e, i
-        {u8"中文", 2},                   // "?" each
-        {u8"αβγ", 3},
-        {u8"emoji \U0001F600 once", 1},  // a surrogate pair counts once
-        {u8"Ω and ж and ü", 2},
+        {"a", true},
+        {"\r", true},
+        {u8"ж", true},
+        {u8"ё", true},
+        {u8"€", true},
+        {u8"«", true},
+        {u8"é", false},  // a near match, e
+        {u8"中", false},  // "?"
+        {u8"Ω", false},
+        {u8"\U0001F600", false},  // one code point of two units
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
-        EXPECT_EQ(CountCharactersAnsiCannotHold(WideFromUtf8(c.utf8).c_str()), c.lost);
+        std::wstring wide = WideFromUtf8(c.utf8);
+        EXPECT_EQ(AnsiCodePageHolds(wide.data(), static_cast<int>(wide.size())), c.held);
     }
-    EXPECT_EQ(CountCharactersAnsiCannotHold(nullptr), 0u);
 }
 
-TEST(AnsiCodePageTest, LoneSurrogateCountsAsLost)
+TEST(AnsiCodePageTest, LoneSurrogateIsNotHeld)
 {
-    const wchar_t lone[] = {L'a', 0xD800, L'b', 0xDC00, 0};
-    EXPECT_EQ(CountCharactersAnsiCannotHold(lone), 2u);
+    const wchar_t high = 0xD800, low = 0xDC00;
+    EXPECT_FALSE(AnsiCodePageHolds(&high, 1));
+    EXPECT_FALSE(AnsiCodePageHolds(&low, 1));
 }
 
 }  // namespace

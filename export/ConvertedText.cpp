@@ -1,0 +1,209 @@
+#include "ConvertedText.h"
+
+#include <algorithm>
+
+#include "CombiningMarks.h"
+#include "framework/AnsiCodePage.h"
+
+namespace {
+
+constexpr wchar_t kByteOrderMark = 0xFEFF;
+constexpr wchar_t kReplacementCharacter = 0xFFFD;
+
+// Units taken from the text at a time, and the longest stretch of a starter and its marks that
+// is composed: NormalizeString's time grows with the square of its input, and a stretch longer
+// than this (hundreds of marks on one letter) is written as it stands.
+constexpr size_t kChunkUnits = 4096;
+constexpr size_t kLongestStretch = 256;
+// A chunk may run on over the marks after it, a surrogate pair's second half and the LF of a
+// CR LF; a composed stretch may come out longer than it went in.
+constexpr size_t kStagedUnits = kChunkUnits + 2 * kLongestStretch + 2;
+
+bool IsHighSurrogate(wchar_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(wchar_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+bool IsPairAt(std::wstring_view text, size_t at)
+{
+    return at + 1 < text.size() && IsHighSurrogate(text[at]) && IsLowSurrogate(text[at + 1]);
+}
+
+char32_t CodePointOfPair(wchar_t high, wchar_t low)
+{
+    return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
+}
+
+bool IsMarkAt(std::wstring_view text, size_t at)
+{
+    if (IsPairAt(text, at))
+        return IsCombiningMark(CodePointOfPair(text[at], text[at + 1]));
+    return IsCombiningMark(text[at]);
+}
+
+bool IsTrimmedUnit(wchar_t unit)
+{
+    switch (unit) {
+    case L' ': case L'\t': case L'\n': case L'\v': case L'\f': case L'\r':
+    case L'\0': case kByteOrderMark:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where the chunk that starts at `start` ends: after kChunkUnits units, moved on over the
+// marks that belong to the character before the cut, and never between the two halves of a
+// surrogate pair or of a CR LF.
+size_t ChunkEnd(std::wstring_view text, size_t start)
+{
+    size_t end = start + std::min(kChunkUnits, text.size() - start);
+    size_t marksEnd = std::min(text.size(), end + kLongestStretch);
+    while (end < marksEnd && IsMarkAt(text, end))
+        end += IsPairAt(text, end) ? 2 : 1;
+    if (end < text.size() && ((IsHighSurrogate(text[end - 1]) && IsLowSurrogate(text[end])) ||
+                              (text[end - 1] == L'\r' && text[end] == L'\n')))
+        ++end;
+    return end;
+}
+
+// Composes staged[start, length) in place; returns the new length. A stretch that is too
+// long, holds a lone surrogate (which NormalizeString refuses) or would grow the chunk beyond
+// its room stays as it is; `grown` keeps what the chunk's stretches have added so far.
+size_t ComposeStretch(wchar_t* staged, size_t start, size_t length, size_t& grown)
+{
+    size_t count = length - start;
+    if (count > kLongestStretch)
+        return length;
+    wchar_t composed[3 * kLongestStretch];
+    int composedCount = NormalizeString(NormalizationC, staged + start, static_cast<int>(count),
+                                        composed, static_cast<int>(std::size(composed)));
+    if (composedCount <= 0)
+        return length;
+    size_t newCount = static_cast<size_t>(composedCount);
+    if (newCount > count) {
+        if (grown + (newCount - count) > kLongestStretch)
+            return length;
+        grown += newCount - count;
+    }
+    std::copy(composed, composed + composedCount, staged + start);
+    return start + newCount;
+}
+
+// Copies one chunk into `staged` as the file takes it: NULs as spaces (counted), U+FEFF left
+// out, and each stretch from a starter to the next starter that holds a mark composed. Text
+// without marks is only copied. Returns the staged length.
+size_t Stage(std::wstring_view chunk, wchar_t* staged, size_t& replaced)
+{
+    size_t length = 0;
+    size_t stretchStart = 0;
+    bool stretchHasMarks = false;
+    size_t grown = 0;
+    for (size_t i = 0; i < chunk.size(); ++i) {
+        wchar_t unit = chunk[i];
+        if (unit == kByteOrderMark)
+            continue;
+        if (unit == L'\0') {
+            unit = L' ';
+            ++replaced;
+        }
+        if (IsMarkAt(chunk, i)) {
+            stretchHasMarks = true;
+        } else {
+            if (stretchHasMarks)
+                length = ComposeStretch(staged, stretchStart, length, grown);
+            stretchHasMarks = false;
+            stretchStart = length;
+        }
+        staged[length++] = unit;
+        if (IsPairAt(chunk, i))
+            staged[length++] = chunk[++i];
+    }
+    if (stretchHasMarks)
+        length = ComposeStretch(staged, stretchStart, length, grown);
+    return length;
+}
+
+// Code points the ANSI code page lacks are counted; a surrogate pair becomes one "?" rather
+// than the code page's two. Returns the new length.
+size_t PrepareForAnsi(wchar_t* units, size_t length, size_t& replaced)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < length; ++i) {
+        bool pair = i + 1 < length && IsHighSurrogate(units[i]) && IsLowSurrogate(units[i + 1]);
+        if (pair && !AnsiCodePageHolds(units + i, 2)) {
+            units[kept++] = L'?';
+            ++replaced;
+            ++i;
+            continue;
+        }
+        if (!pair && !AnsiCodePageHolds(units + i, 1))
+            ++replaced;
+        units[kept++] = units[i];
+        if (pair)
+            units[kept++] = units[++i];
+    }
+    return kept;
+}
+
+// UTF-8 holds every code point; only a lone surrogate is none, and it becomes U+FFFD.
+void PrepareForUtf8(wchar_t* units, size_t length, size_t& replaced)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (i + 1 < length && IsHighSurrogate(units[i]) && IsLowSurrogate(units[i + 1])) {
+            ++i;
+        } else if (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i])) {
+            units[i] = kReplacementCharacter;
+            ++replaced;
+        }
+    }
+}
+
+}  // namespace
+
+std::wstring_view ConvertedTextOf(BSTR text)
+{
+    std::wstring_view whole(text, text != nullptr ? SysStringLen(text) : 0);
+    size_t end = whole.find_last_not_of(L'\0');
+    return whole.substr(0, end == std::wstring_view::npos ? 0 : end + 1);
+}
+
+std::wstring_view TrimConvertedText(std::wstring_view text)
+{
+    size_t first = 0;
+    while (first < text.size() && IsTrimmedUnit(text[first]))
+        ++first;
+    size_t end = text.size();
+    while (end > first && IsTrimmedUnit(text[end - 1]))
+        --end;
+    return text.substr(first, end - first);
+}
+
+size_t WriteConvertedText(CStdioFile& file, std::wstring_view text, FileEncoding encoding)
+{
+    UINT codePage = encoding == FileEncoding::kUtf8 ? CP_UTF8 : CP_ACP;
+    wchar_t staged[kStagedUnits];
+    char bytes[3 * kStagedUnits];  // UTF-8 takes at most three bytes for one UTF-16 unit
+    size_t replaced = 0;
+    for (size_t start = 0; start < text.size() && !file.HasError();) {
+        size_t end = ChunkEnd(text, start);
+        size_t length = Stage(text.substr(start, end - start), staged, replaced);
+        if (encoding == FileEncoding::kUtf8)
+            PrepareForUtf8(staged, length, replaced);
+        else
+            length = PrepareForAnsi(staged, length, replaced);
+        int byteCount = length == 0 ? 0
+                                    : WideCharToMultiByte(codePage, 0, staged,
+                                                          static_cast<int>(length), bytes,
+                                                          static_cast<int>(sizeof(bytes)),
+                                                          nullptr, nullptr);
+        file.WriteText(std::string_view(bytes, static_cast<size_t>(std::max(byteCount, 0))));
+        start = end;
+    }
+    return replaced;
+}
