@@ -1,10 +1,15 @@
 // The export options dialog, opened by the start of a pass and driven as a person would.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <cderr.h>
+#include <commdlg.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "support/AnsiText.h"
+#include "support/ImportHook.h"
 #include "support/ModuleImage.h"
 #include "support/PassTest.h"
 #include "support/Registry.h"
@@ -544,6 +549,100 @@ TEST_F(OptionsDialogTest, BrowsingAddsTheTextExtensionToABareName)
     });
     EXPECT_TRUE(seen.answered);
     EXPECT_EQ(field, typed + ".txt");
+}
+
+// The system refuses some starting names without showing the Save-As dialog (Windows does for
+// "<", "|" or a bad folder; Wine never does): the module's first call of it fails here through
+// its import table, with the error that the module then reads.
+using SaveAsCall = BOOL(WINAPI*)(OPENFILENAMEA*);
+using ExtendedErrorCall = DWORD(WINAPI*)();
+SaveAsCall realSaveAs = nullptr;
+ExtendedErrorCall realExtendedError = nullptr;
+std::atomic<int> saveAsCalls{0};
+std::atomic<int> refusalsLeft{0};
+DWORD refusalError = 0;
+std::atomic<bool> lastCallRefused{false};
+
+BOOL WINAPI RefusingSaveAs(OPENFILENAMEA* dialog)
+{
+    ++saveAsCalls;
+    lastCallRefused = refusalsLeft > 0;
+    if (lastCallRefused) {
+        --refusalsLeft;
+        return FALSE;
+    }
+    return realSaveAs(dialog);
+}
+
+DWORD WINAPI RefusedCallError()
+{
+    return lastCallRefused ? refusalError : realExtendedError();
+}
+
+TEST_F(OptionsDialogTest, BrowsingThatTheSystemRefusesStartsOnceMoreWithoutAName)
+{
+    const struct {
+        const char* label;
+        int refusals;
+        DWORD error;
+        int expectedCalls;
+        bool secondShown;
+    } cases[] = {
+        {"a starting name the system refuses", 1, FNERR_INVALIDFILENAME, 2, true},
+        {"refused again: no third try", 2, FNERR_INVALIDFILENAME, 2, false},
+        {"another failure is not retried", 1, FNERR_BUFFERTOOSMALL, 1, false},
+        {"cancelled, as a person does it", 1, 0, 1, false},
+    };
+    LoadModule();
+    realSaveAs = reinterpret_cast<SaveAsCall>(
+        ReplaceImport(Plugin().Handle(), "comdlg32.dll", "GetSaveFileNameA",
+                      reinterpret_cast<void*>(&RefusingSaveAs)));
+    realExtendedError = reinterpret_cast<ExtendedErrorCall>(
+        ReplaceImport(Plugin().Handle(), "comdlg32.dll", "CommDlgExtendedError",
+                      reinterpret_cast<void*>(&RefusedCallError)));
+    // A module that never reads the error does not import it: then nothing is replaced.
+    ASSERT_NE(realSaveAs, nullptr);
+    std::string chosen = folder_.File("chosen.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        saveAsCalls = 0;
+        refusalsLeft = c.refusals;
+        refusalError = c.error;
+        SaveAsSeen seen;
+        bool otherShown = false;
+        bool settled = false;
+        std::string field;
+        Start([&](HWND dialog) {
+            TypeText(dialog, kFileCombo, "bad|name.txt");
+            if (c.secondShown) {
+                seen = AnswerSaveAs(dialog, chosen);
+            } else {
+                PressButton(dialog, kBrowse);
+                settled = WaitUntil([&] { return saveAsCalls == c.expectedCalls; });
+                otherShown = WaitForWindow("#32770", nullptr, 500, [dialog](HWND w) {
+                                 return GetWindow(w, GW_OWNER) == dialog;
+                             }) != nullptr;
+            }
+            field = ItemText(dialog, kFileCombo);
+            PressButton(dialog, IDCANCEL);
+            WaitUntilClosed(dialog);
+        });
+        EXPECT_EQ(saveAsCalls, c.expectedCalls);
+        if (c.secondShown) {
+            EXPECT_TRUE(seen.answered);
+            EXPECT_EQ(seen.startName, "");
+            EXPECT_EQ(field, chosen);
+        } else {
+            EXPECT_TRUE(settled);
+            EXPECT_FALSE(otherShown);
+            EXPECT_EQ(field, "bad|name.txt");
+        }
+    }
+    ReplaceImport(Plugin().Handle(), "comdlg32.dll", "GetSaveFileNameA",
+                  reinterpret_cast<void*>(realSaveAs));
+    if (realExtendedError != nullptr)
+        ReplaceImport(Plugin().Handle(), "comdlg32.dll", "CommDlgExtendedError",
+                      reinterpret_cast<void*>(realExtendedError));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ExportOptionsDialog.h"
 
+#include <cderr.h>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -28,6 +29,19 @@ bool IsRootFolder(std::string_view folder)
     return separator != std::string_view::npos && separator > 2 &&
            separator + 1 < folder.size() &&
            folder.find('\\', separator + 1) == std::string_view::npos;
+}
+
+// The Save-As dialog for the output file, started from this name. True, with the chosen full
+// path, when the user chose one.
+bool AskForSaveAsPath(HWND owner, const char* startName, CString& chosen)
+{
+    CString filter;
+    filter.LoadString(IDS_FILE_FILTER);
+    CFileDialog dialog(false, "txt", startName, OFN_HIDEREADONLY, filter, owner);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    chosen = dialog.GetPathName();
+    return true;
 }
 
 }  // namespace
@@ -77,13 +91,14 @@ void ExportOptionsDialog::OnBrowse()
 {
     UpdateData(DataDirection::kSave);
     CComboBox combo(GetDlgItem(IDC_FILE_COMBO));
-    CString filter;
-    filter.LoadString(IDS_FILE_FILTER);
-    CFileDialog dialog(false, "txt", combo.GetWindowText(), OFN_HIDEREADONLY, filter,
-                       GetSafeHwnd());
-    if (dialog.DoModal() != IDOK)
+    CString chosen;
+    bool picked = AskForSaveAsPath(GetSafeHwnd(), combo.GetWindowText(), chosen);
+    // The system refuses some starting names (with "<" or "|", or in a folder it cannot take)
+    // without showing the dialog at all: it is opened once more with no name.
+    if (!picked && CommDlgExtendedError() == FNERR_INVALIDFILENAME)
+        picked = AskForSaveAsPath(GetSafeHwnd(), "", chosen);
+    if (!picked)
         return;
-    CString chosen = dialog.GetPathName();
     combo.SetWindowText(chosen);
     CString row;
     for (int i = 0; i < combo.GetCount(); ++i) {
