@@ -184,15 +184,49 @@ TEST_F(HostProgramTest, ConfirmationAnsweredNoLeavesThatPageOut)
     EXPECT_EQ(ReadStored("ConfirmForPages").AsDword(), 1u);
 }
 
-TEST_F(HostProgramTest, RefusedPathCancelsTheExport)
+TEST_F(HostProgramTest, RefusedPathHasAnExitCodeOfItsOwn)
 {
     output_ = folder_.File("missing\\out.txt");
     HostRun run = Export({});
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 3u) << run.output;
+    EXPECT_EQ(run.exitCode, 7u) << run.output;
     EXPECT_NE(run.output.find(u8"Путь не существует."), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("the export was cancelled"), std::string::npos);
+    EXPECT_NE(run.output.find("the dialog refused the output path; nothing was exported"),
+              std::string::npos);
     EXPECT_FALSE(PathExists(output_));
+}
+
+// Names and text that code page 1251 lacks: the text page goes to the plug-in for conversion,
+// which counts what it replaced; the host counts what it replaced in the names. Both are
+// notices, not failures.
+TEST_F(HostProgramTest, CharactersTheCodePageLacksAreToldAndAreNoFailure)
+{
+    Write(u8"07 日本語 名前.txt", u8"日本語 page");
+    HostRun run = Export({"--full-path", "off"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find(u8"Заменено символов: 3"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("5 characters of page names are not in code page 1251 and were "
+                              "replaced in titles and paths"),
+              std::string::npos)
+        << run.output;
+    std::string output = ReadFileBytes(output_);
+    EXPECT_NE(output.find(BlockWithoutPath("07 ??? ??", "??? page")), std::string::npos) << output;
+}
+
+// Web pages in a UTF-16 file, as .htm, or with a NUL: the text after the NUL is kept.
+TEST_F(HostProgramTest, WebPagesOfEveryFormArriveWhole)
+{
+    Write("e wide.htm", std::string("\xFF\xFE<\0p\0>\0\x16\x04", 10));
+    Write("f nul.html", std::string("<p>before\0 after</p>", 20));
+    HostRun run = Export({"--full-path", "off"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    std::string output = ReadFileBytes(output_);
+    EXPECT_NE(output.find(BlockWithoutPath("e wide", Ansi(u8"Ж")) +
+                          BlockWithoutPath("f nul", "before after")),
+              std::string::npos)
+        << output;
 }
 
 TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
@@ -284,7 +318,16 @@ TEST_F(HostProgramTest, ExitCodesTellWhatHappened)
     } cases[] = {
         {"help", {"--help"}, 0, "--decline PAGE"},
         {"no arguments", {}, 1, "usage: kerrow-host"},
-        {"unknown option", {"info", "--bogus", "x"}, 1, "usage: kerrow-host"},
+        {"unknown option", {"info", "--bogus", "x"}, 1, "kerrow-host: unknown option --bogus"},
+        {"unknown command", {"import", "x"}, 1, "kerrow-host: unknown command import"},
+        {"wrong value", {"info", "--html", "yes"}, 1, "kerrow-host: --html takes on or off, not \"yes\""},
+        {"wrong RTF action", {"info", "--rtf", "keep"}, 1,
+         "kerrow-host: --rtf takes skip or convert, not \"keep\""},
+        {"missing value", {"info", "--plugin"}, 1, "kerrow-host: --plugin needs a value"},
+        {"no document", {"export"}, 1, "kerrow-host: export needs a document folder"},
+        {"decline without confirmation",
+         {"export", "C:\\doc", "--answer", "C:\\x.txt", "--decline", "page"}, 1,
+         "kerrow-host: --decline needs --answer and --confirm on"},
         {"missing document", {"export", "C:\\no\\such\\document", "--answer", "C:\\x.txt"}, 4,
          "cannot read the document folder"},
         {"plug-in that does not load", {"info", "--plugin", "C:\\no\\such.dll"}, 2,
@@ -306,27 +349,47 @@ TEST(DocumentTreeTest, MissingFolderIsRefused)
     EXPECT_TRUE(pages.empty());
 }
 
-// A text page's content: UTF-8 in the ANSI code page, read piece by piece. One reader reads
-// every case, as it reads every page of a pass: nothing of a page reaches the next.
-TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrElseAs1251)
+// A text page's content: UTF-8 in the ANSI code page, read piece by piece; text that the
+// code page cannot hold, or that holds a NUL, is kept whole as wide text for conversion. One
+// reader reads every case, as it reads every page of a pass: nothing of a page reaches the
+// next.
+TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
 {
     const std::string piece(1024 * 1024, 'a');
+    const std::string notUtf8 = "not valid UTF-8: read in code page 1251";
     const struct {
         const char* label;
         std::string bytes;
         std::string content;
         const char* note;
+        std::wstring wide;  // the text handed for conversion; empty for none
     } cases[] = {
-        {"UTF-8", u8"Привет", Ansi(u8"Привет"), ""},
-        {"byte order mark dropped", "\xEF\xBB\xBF" + std::string(u8"Ж"), Ansi(u8"Ж"), ""},
+        {"UTF-8", u8"Привет", Ansi(u8"Привет"), "", {}},
+        {"byte order mark dropped", "\xEF\xBB\xBF" + std::string(u8"Ж"), Ansi(u8"Ж"), "", {}},
         {"a character across two pieces", piece.substr(1) + u8"Ж" + "b",
-         piece.substr(1) + Ansi(u8"Ж") + "b", ""},
+         piece.substr(1) + Ansi(u8"Ж") + "b", "", {}},
         {"three bytes across two pieces", piece.substr(2) + u8"€", piece.substr(2) + Ansi(u8"€"),
-         ""},
-        {"code page 1251", Ansi(u8"Старый"), Ansi(u8"Старый"),
-         "not valid UTF-8: read in code page 1251"},
-        {"cut at the end", "abc\xD0", "abc\xD0", "not valid UTF-8: read in code page 1251"},
-        {"empty", "", "", ""},
+         "", {}},
+        {"code page 1251", Ansi(u8"Старый"), Ansi(u8"Старый"), notUtf8.c_str(), {}},
+        {"code page 1251 ending below 0xC0", Ansi(u8"Старый текст."), Ansi(u8"Старый текст."),
+         notUtf8.c_str(), {}},
+        {"cut at the end", "abc\xD0", "abc\xD0", notUtf8.c_str(), {}},
+        {"empty", "", "", "", {}},
+        {"UTF-16 little-endian", std::string("\xFF\xFE\x1F\x04\x40\x04\r\0\n\0!\0", 12),
+         Ansi(u8"Пр\r\n!"), "", {}},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\x04\x1F\0a", 6), Ansi(u8"Пa"), "", {}},
+        {"UTF-16 with text the code page lacks", std::string("\xFF\xFE\xE5\x65\x2C\x67", 6),
+         "??", "", L"\x65E5\x672C"},
+        {"text the code page lacks", u8"Ж 日本語 é", Ansi(u8"Ж ??? e"), "",
+         L"\x0416 \x65E5\x672C\x8A9E \x00E9"},
+        {"lacking it in the second piece", piece + u8"日", piece + "?", "",
+         std::wstring(piece.begin(), piece.end()) + L"\x65E5"},
+        {"a NUL", std::string("before\0after", 12), "before", "",
+         std::wstring(L"before\0after", 12)},
+        {"a NUL in code page 1251", std::string("\xC6\0\xC6", 3), "\xC6", notUtf8.c_str(),
+         std::wstring(L"\x0416\0\x0416", 3)},
+        {"old Mac line ends", "one\rtwo\r\nthree\r", "one\ntwo\r\nthree\n", "", {}},
+        {"old Mac line ends in code page 1251", "\xC6\r\xC6", "\xC6\n\xC6", notUtf8.c_str(), {}},
     };
     TempFolder folder;
     PageReader reader;
@@ -336,10 +399,12 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrElseAs1251)
         WriteFileBytes(path, c.bytes);
         DocumentPage page;
         page.file = WideFromUtf8(path.c_str());
-        std::string content, note;
-        EXPECT_TRUE(reader.Read(page, content, note));
-        EXPECT_TRUE(content == c.content);
-        EXPECT_EQ(note, c.note);
+        PageContent content;
+        EXPECT_TRUE(reader.Read(page, content));
+        EXPECT_TRUE(content.bytes.c_str() == c.content);
+        EXPECT_EQ(content.note, c.note);
+        EXPECT_EQ(content.needsConversion, !c.wide.empty());
+        EXPECT_TRUE(content.wide == c.wide);
     }
 }
 
@@ -347,9 +412,26 @@ TEST(DocumentTreeTest, FileThatIsGoneIsToldAndNotRead)
 {
     DocumentPage page;
     page.file = L"C:\\no\\such\\page.txt";
-    std::string content = "left", note;
-    EXPECT_FALSE(PageReader().Read(page, content, note));
-    EXPECT_EQ(note, "cannot open the file (error 3)");
+    PageContent content;
+    EXPECT_FALSE(PageReader().Read(page, content));
+    EXPECT_EQ(content.note, "cannot open the file (error 3)");
+}
+
+// Another program that reads the page and lets others read it too does not keep it from us.
+TEST(DocumentTreeTest, PageThatAnotherReaderHoldsIsRead)
+{
+    TempFolder folder;
+    std::string path = folder.File("held.txt");
+    WriteFileBytes(path, "held text");
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    DocumentPage page;
+    page.file = WideFromUtf8(path.c_str());
+    PageContent content;
+    EXPECT_TRUE(PageReader().Read(page, content)) << content.note;
+    EXPECT_EQ(content.bytes, "held text");
+    CloseHandle(held);
 }
 
 }  // namespace

@@ -4,6 +4,41 @@
 
 #include <cstdio>
 
+namespace {
+
+// Removes the folder and everything in it, by wide names so that names outside the ANSI code
+// page go too.
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring full = folder + L"\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(full);
+            else
+                DeleteFileW(full.c_str());
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+std::wstring WideOf(const std::string& ansi)
+{
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide, MAX_PATH);
+    return wide;
+}
+
+}  // namespace
+
+// Process ids come again from one run to the next: a folder of the same name that a run left
+// behind is removed first, so that every test starts empty.
 TempFolder::TempFolder()
 {
     char base[MAX_PATH] = {};
@@ -12,28 +47,14 @@ TempFolder::TempFolder()
     char name[MAX_PATH] = {};
     std::snprintf(name, sizeof(name), "%skerrow-test-%lu-%u", base, GetCurrentProcessId(),
                   ++counter);
-    CreateDirectoryA(name, nullptr);
     path_ = name;
+    RemoveTree(WideOf(path_));
+    CreateDirectoryA(name, nullptr);
 }
 
 TempFolder::~TempFolder()
 {
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            std::string full = path_ + "\\" + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryA(full.c_str());
-            else
-                DeleteFileA(full.c_str());
-        } while (FindNextFileA(search, &entry));
-        FindClose(search);
-    }
-    RemoveDirectoryA(path_.c_str());
+    RemoveTree(WideOf(path_));
 }
 
 std::string ReadFileBytes(const std::string& path)

@@ -33,13 +33,19 @@ std::wstring TitleOf(const Entry& entry)
     return dot == std::wstring::npos || dot == 0 ? entry.name : entry.name.substr(0, dot);
 }
 
-std::vector<Entry> SortedEntries(const std::wstring& folder)
+std::string LastErrorText()
 {
-    std::vector<Entry> entries;
+    return "error " + std::to_string(GetLastError());
+}
+
+// The folder's entries sorted by name; false, with the system's error, when it cannot be
+// listed (a folder always holds "." and "..", so an empty one is listed).
+bool SortedEntries(const std::wstring& folder, std::vector<Entry>& entries)
+{
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return entries;
+        return false;
     do {
         std::wstring name = found.cFileName;
         if (name == L"." || name == L"..")
@@ -51,16 +57,18 @@ std::vector<Entry> SortedEntries(const std::wstring& folder)
         return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.name.c_str(), -1,
                               b.name.c_str(), -1) == CSTR_LESS_THAN;
     });
-    return entries;
+    return true;
 }
 
-void AddEntries(const std::wstring& folder, const std::string& parentPath,
-                std::vector<DocumentPage>& pages)
+void AddEntries(const std::vector<Entry>& entries, const std::wstring& folder,
+                const std::string& parentPath, std::vector<DocumentPage>& pages)
 {
-    for (const Entry& entry : SortedEntries(folder)) {
+    for (const Entry& entry : entries) {
         std::wstring full = folder + L"\\" + entry.name;
         DocumentPage page;
-        page.title = HostText::AnsiFromWide(TitleOf(entry));
+        std::wstring title = TitleOf(entry);
+        page.title = HostText::AnsiFromWide(title);
+        page.titleCharactersReplaced = HostText::CountCharactersAnsiLacks(title);
         page.path = parentPath.empty() ? page.title : parentPath + "\\" + page.title;
         if (!entry.isFolder) {
             page.file = full;
@@ -77,9 +85,12 @@ void AddEntries(const std::wstring& folder, const std::string& parentPath,
                 page.kind = 1;
             }
         }
+        std::vector<Entry> children;
+        if (entry.isFolder && !SortedEntries(full, children))
+            page.unreadable = "cannot list the folder (" + LastErrorText() + ")";
         pages.push_back(page);
         if (entry.isFolder)
-            AddEntries(full, page.path, pages);
+            AddEntries(children, full, page.path, pages);
     }
 }
 
@@ -100,6 +111,20 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // What the name opened, when it is no file on a disk; empty for a file.
+    std::string NotAFile() const
+    {
+        switch (GetFileType(handle_)) {
+        case FILE_TYPE_DISK:
+            return std::string();
+        case FILE_TYPE_PIPE:
+            return "a pipe, not a file";
+        case FILE_TYPE_CHAR:
+            return "a device, not a file";
+        default:
+            return "not a file";
+        }
+    }
     // Reads the next bytes, at most `room`, into `into`; false on a failed read, true with
     // `read` 0 at the end of the file.
     bool Read(char* into, size_t room, size_t& read)
@@ -124,11 +149,6 @@ private:
     HANDLE handle_;
 };
 
-std::string LastErrorText()
-{
-    return "error " + std::to_string(GetLastError());
-}
-
 // The length of the end of `bytes` that is a UTF-8 sequence cut off by the piece's end.
 size_t CutSequenceLength(std::string_view bytes)
 {
@@ -145,7 +165,7 @@ size_t CutSequenceLength(std::string_view bytes)
 }
 
 // How a read of the file's pieces ended.
-enum class ReadEnd { kWhole, kFailed, kRefused };
+enum class ReadEnd { kWhole, kFailed, kRefused, kNeedsWideText };
 
 // Hands the file's pieces, from where it stands to its end, to `take`, read into `buffer`.
 // `take` may refuse a piece, or set `left` to a count of bytes at its end that it leaves for
@@ -171,19 +191,115 @@ ReadEnd ReadPieces(PageFile& file, std::string& buffer, Take take)
 }
 
 // A text file read piece by piece into the ANSI code page, so that a large page costs its
-// ANSI text and one piece, never a whole wide copy. Refused when the text is not UTF-8.
+// ANSI text and one piece, never a whole wide copy. Refused when the text is not UTF-8; it
+// needs its wide text when it holds a NUL or a character the code page lacks.
 ReadEnd ReadUtf8Text(PageFile& file, std::string& buffer, std::wstring& wide,
                      std::string& content)
 {
     bool first = true;
-    return ReadPieces(file, buffer, [&](std::string_view piece, size_t& left) {
+    bool held = true;
+    ReadEnd end = ReadPieces(file, buffer, [&](std::string_view piece, size_t& left) {
         if (first && piece.substr(0, 3) == "\xEF\xBB\xBF")
             piece.remove_prefix(3);
         first = false;
         left = CutSequenceLength(piece);
         piece.remove_suffix(left);
-        return HostText::AppendAsAnsi(piece, CP_UTF8, true, wide, content);
+        held = held && piece.find('\0') == std::string_view::npos;
+        return held && HostText::AppendAsAnsi(piece, CP_UTF8, true, wide, content, held) && held;
     });
+    return held ? end : ReadEnd::kNeedsWideText;
+}
+
+// A code page 1251 text file read piece by piece into the ANSI code page; it needs its wide
+// text when it holds a NUL or a character the code page lacks.
+ReadEnd Read1251Text(PageFile& file, std::string& buffer, std::wstring& wide,
+                     std::string& content)
+{
+    bool held = true;
+    ReadEnd end = ReadPieces(file, buffer, [&](std::string_view piece, size_t&) {
+        held = held && piece.find('\0') == std::string_view::npos;
+        return held && HostText::AppendAsAnsi(piece, 1251, false, wide, content, held) && held;
+    });
+    return held ? end : ReadEnd::kNeedsWideText;
+}
+
+ReadEnd ReadBytes(PageFile& file, std::string& buffer, std::string& content)
+{
+    return ReadPieces(file, buffer, [&](std::string_view piece, size_t&) {
+        content += piece;
+        return true;
+    });
+}
+
+// Old Mac line ends: a CR that no LF follows is a line end too.
+template <class Text>
+void ReadLoneCarriageReturnsAsLineEnds(Text& text)
+{
+    for (size_t at = text.find('\r'); at != Text::npos; at = text.find('\r', at + 1)) {
+        if (at + 1 == text.size() || text[at + 1] != '\n')
+            text[at] = '\n';
+    }
+}
+
+// A text page's whole wide text: handed in the ANSI code page when that holds it, else as a
+// page that needs conversion.
+void TakeWideText(std::wstring wide, PageContent& content)
+{
+    ReadLoneCarriageReturnsAsLineEnds(wide);
+    content.bytes = HostText::AnsiFromWide(wide);
+    content.needsConversion = wide.find(L'\0') != std::wstring::npos || !HostText::AnsiHolds(wide);
+    if (content.needsConversion)
+        content.wide = std::move(wide);
+}
+
+bool StartsWithUtf16Mark(PageFile& file)
+{
+    char start[2] = {};
+    size_t read = 0;
+    bool marked = file.Read(start, sizeof(start), read) && read == 2 &&
+                  ((start[0] == '\xFF' && start[1] == '\xFE') ||
+                   (start[0] == '\xFE' && start[1] == '\xFF'));
+    return file.Rewind() && marked;
+}
+
+// A text page by its byte order mark or its bytes. Pages that need their wide text (UTF-16,
+// a NUL, characters the code page lacks) are read again whole, which only they cost.
+ReadEnd ReadTextPage(PageFile& file, std::string& buffer, std::wstring& wide,
+                     PageContent& content)
+{
+    std::string raw;
+    std::wstring text;
+    if (StartsWithUtf16Mark(file)) {
+        ReadEnd end = ReadBytes(file, buffer, raw);
+        if (end == ReadEnd::kWhole && HostText::WideFromUtf16WithMark(raw, text))
+            TakeWideText(std::move(text), content);
+        return end;
+    }
+    const char* const kNotUtf8 = "not valid UTF-8: read in code page 1251";
+    ReadEnd end = ReadUtf8Text(file, buffer, wide, content.bytes);
+    if (end == ReadEnd::kRefused) {
+        content.bytes.clear();
+        content.note = kNotUtf8;
+        end = file.Rewind() ? Read1251Text(file, buffer, wide, content.bytes) : ReadEnd::kFailed;
+    }
+    if (end != ReadEnd::kNeedsWideText) {
+        ReadLoneCarriageReturnsAsLineEnds(content.bytes);
+        return end;
+    }
+    content.bytes.clear();
+    if (!file.Rewind())
+        return ReadEnd::kFailed;
+    end = ReadBytes(file, buffer, raw);
+    if (end != ReadEnd::kWhole)
+        return end;
+    if (content.note.empty() && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        raw.erase(0, 3);
+    if (!content.note.empty() || !HostText::WideFromUtf8Strict(raw, text)) {
+        content.note = kNotUtf8;
+        text = HostText::WideFromCodePage(raw, 1251);
+    }
+    TakeWideText(std::move(text), content);
+    return ReadEnd::kWhole;
 }
 
 }  // namespace
@@ -191,48 +307,41 @@ ReadEnd ReadUtf8Text(PageFile& file, std::string& buffer, std::wstring& wide,
 bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages)
 {
     DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    std::vector<Entry> entries;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !SortedEntries(folder, entries))
         return false;
-    AddEntries(folder, std::string(), pages);
+    AddEntries(entries, folder, std::string(), pages);
     return true;
 }
 
 PageReader::PageReader() : buffer_(kPieceSize, '\0') {}
 
-bool PageReader::Read(const DocumentPage& page, std::string& content, std::string& note)
+bool PageReader::Read(const DocumentPage& page, PageContent& content)
 {
-    content.clear();
-    note.clear();
+    content.bytes.clear();
+    content.needsConversion = false;
+    content.wide.clear();
+    content.note = page.unreadable;
+    if (!page.unreadable.empty())
+        return false;
     if (page.file.empty())
         return true;
     PageFile file(page.file);
     if (!file.IsOpen()) {
-        note = "cannot open the file (" + LastErrorText() + ")";
+        content.note = "cannot open the file (" + LastErrorText() + ")";
         return false;
     }
+    content.note = file.NotAFile();
+    if (!content.note.empty())
+        return false;
     // One block of the final size: growing a large page step by step would need the old and
     // the new block at once, which a 32-bit process's address space may not hold.
-    content.reserve(file.Size());
-    ReadEnd end = ReadEnd::kFailed;
-    if (page.kind != 0) {
-        end = ReadPieces(file, buffer_, [&](std::string_view piece, size_t&) {
-            content += piece;
-            return true;
-        });
-    } else {
-        end = ReadUtf8Text(file, buffer_, wide_, content);
-        if (end == ReadEnd::kRefused) {
-            content.clear();
-            note = "not valid UTF-8: read in code page 1251";
-            end = !file.Rewind() ? ReadEnd::kFailed
-                                 : ReadPieces(file, buffer_, [&](std::string_view piece, size_t&) {
-                                       return HostText::AppendAsAnsi(piece, 1251, false, wide_,
-                                                                     content);
-                                   });
-        }
-    }
+    content.bytes.reserve(file.Size());
+    ReadEnd end = page.kind == 0 ? ReadTextPage(file, buffer_, wide_, content)
+                                 : ReadBytes(file, buffer_, content.bytes);
     if (end == ReadEnd::kWhole)
         return true;
-    note = "cannot read the file (" + LastErrorText() + ")";
+    content.note = "cannot read the file (" + LastErrorText() + ")";
     return false;
 }

@@ -11,24 +11,38 @@ struct DocumentPage {
     std::wstring file;  // the page's file; empty for a folder, a page without text
     int32_t kind = 0;   // 0 text, 2 formatted text (.rtf), 3 web page (.html, .htm), 1 other
     bool needsConversion = false;
+    size_t titleCharactersReplaced = 0;  // of the entry's name, which the code page lacks
+    std::string unreadable;  // why the walk could not read the page (a folder it cannot list)
 };
 
 // The pages of a document folder, depth first: every entry is a page, sorted by name, and a
-// sub-folder is a page without text whose children are its entries. False when the folder
-// cannot be read.
+// sub-folder is a page without text whose children are its entries. A sub-folder that cannot
+// be listed is a page whose `unreadable` says why. False when the folder cannot be read.
 bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages);
 
-// Reads the content the host hands over for a page: for a text page its UTF-8 text (a byte
-// order mark dropped) in the ANSI code page, for the others the file's bytes. Its buffers are
-// made once and serve every page it reads: one made afresh for each page cost more than the
-// reading of a small page itself.
+// What the host hands over for a page.
+struct PageContent {
+    std::string bytes;  // a text page's text in the ANSI code page, else the file's bytes
+    // A text page whose text the code page cannot hold, or that holds a NUL, is handed as one
+    // that needs conversion: its whole text is `wide`, and the conversion service gives it.
+    bool needsConversion = false;
+    std::wstring wide;
+    std::string note;  // what the reader should know; on failure, why the page was not read
+};
+
+// Reads the content the host hands over for a page. Its buffers are made once and serve every
+// page it reads: one made afresh for each page cost more than the reading of a small page
+// itself.
 class PageReader {
 public:
     PageReader();
 
-    // A text page that is not valid UTF-8 is read in code page 1251, and `note` says so.
-    // False, with the reason in `note`, when the file cannot be read.
-    bool Read(const DocumentPage& page, std::string& content, std::string& note);
+    // A text page is read by a UTF-16 byte order mark, else as UTF-8 (a byte order mark
+    // dropped), else in code page 1251, which the note then says; a lone CR in it is a line
+    // end. The other kinds are the file's bytes. False, with the reason in the note, when the
+    // file cannot be read or is no file (a pipe or a device, which are never read, so that
+    // nothing waits on them).
+    bool Read(const DocumentPage& page, PageContent& content);
 
 private:
     static constexpr size_t kPieceSize = 1024 * 1024;

@@ -4,6 +4,7 @@
 #include <psapi.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -14,6 +15,7 @@
 #include "OptionsAnswerer.h"
 #include "PluginSession.h"
 #include "TextEncoding.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -21,10 +23,11 @@ enum ExitCode {
     kExported = 0,
     kUsage = 1,
     kPluginFailed = 2,   // the plug-in failed, or told of a failure in a message
-    kCancelled = 3,      // the dialog was cancelled or refused the path
+    kCancelled = 3,      // the dialog was cancelled
     kNoDocument = 4,     // the document folder cannot be read
     kPagesUnread = 5,    // the pass ran, but some pages could not be read or converted
     kOutOfMemory = 6,
+    kPathRefused = 7,    // the dialog refused the output path
 };
 
 const char kUsageText[] =
@@ -52,10 +55,13 @@ const char kUsageText[] =
     "\n"
     "Dialogs need an X display (scripts/wine-run.sh runs the host; the scripts start Xvfb).\n"
     "Exit codes: 0 exported, 1 usage, 2 the plug-in failed or told of a failure, 3 cancelled,\n"
-    "4 no document folder, 5 some pages could not be read, 6 out of memory.\n";
+    "4 no document folder, 5 some pages could not be read, 6 out of memory, 7 the dialog\n"
+    "refused the output path. A notice of the plug-in (characters replaced) is no failure.\n";
 
-int Usage()
+int Usage(const std::string& error)
 {
+    if (!error.empty())
+        std::fprintf(stderr, "kerrow-host: %s\n\n", error.c_str());
     std::fputs(kUsageText, stderr);
     return kUsage;
 }
@@ -87,17 +93,23 @@ bool ParseSwitch(const std::wstring& value, bool& flag)
     return false;
 }
 
-bool Parse(const std::vector<std::wstring>& args, CommandLine& line)
+// Reads the command line into `line`; false, with what was wrong in `error` (empty when there
+// are no arguments at all), when it cannot be run.
+bool Parse(const std::vector<std::wstring>& args, CommandLine& line, std::string& error)
 {
+    auto utf8 = [](const std::wstring& text) { return HostText::Utf8FromWide(text); };
     if (args.empty())
         return false;
     line.command = args[0];
     size_t i = 1;
     if (line.command == L"export") {
-        if (args.size() < 2)
+        if (args.size() < 2) {
+            error = "export needs a document folder";
             return false;
+        }
         line.document = args[i++];
     } else if (line.command != L"info") {
+        error = "unknown command " + utf8(line.command);
         return false;
     }
     for (; i < args.size(); ++i) {
@@ -106,16 +118,27 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line)
             line.reportMemory = true;
             continue;
         }
-        if (i + 1 >= args.size())
+        static const wchar_t* const kOptions[] = {L"--plugin", L"--answer",  L"--rtf",
+                                                  L"--html",   L"--full-path", L"--confirm",
+                                                  L"--show",   L"--decline"};
+        if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions)) {
+            error = "unknown option " + utf8(name);
             return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = utf8(name) + " needs a value";
+            return false;
+        }
         const std::wstring& value = args[++i];
+        const char* expected = "on or off";
         bool ok = true;
         if (name == L"--plugin") {
             line.plugin = value;
         } else if (name == L"--answer") {
             line.answer = true;
-            line.dialog.outputPath = HostText::Utf8FromWide(value);
+            line.dialog.outputPath = utf8(value);
         } else if (name == L"--rtf") {
+            expected = "skip or convert";
             ok = value == L"skip" || value == L"convert";
             line.dialog.rtfAction = value == L"convert" ? 1 : 0;
         } else if (name == L"--html") {
@@ -126,13 +149,20 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line)
             ok = ParseSwitch(value, line.dialog.confirmForPages);
         } else if (name == L"--show") {
             ok = ParseSwitch(value, line.dialog.displayResultFile);
-        } else if (name == L"--decline") {
-            line.questions.declinedPages.push_back(HostText::AnsiFromWide(value));
         } else {
-            ok = false;
+            line.questions.declinedPages.push_back(HostText::AnsiFromWide(value));
         }
-        if (!ok)
+        if (!ok) {
+            error = utf8(name) + " takes " + expected + ", not \"" + utf8(value) + "\"";
             return false;
+        }
+    }
+    // Only a page question can be answered No, and the host answers questions only when it
+    // answers the dialog with confirmation on.
+    if (!line.questions.declinedPages.empty() && !(line.answer && line.dialog.confirmForPages)) {
+        error = "--decline needs --answer and --confirm on: without page questions no page is "
+                "declined";
+        return false;
     }
     return true;
 }
@@ -165,6 +195,19 @@ void PrintSummary(const PluginSession::PassReport& report, const CommandLine& li
     if (line.answer)
         std::printf("; output %s", line.dialog.outputPath.c_str());
     std::printf("\n");
+    if (report.titleCharactersReplaced > 0)
+        std::fprintf(stderr,
+                     "kerrow-host: %u characters of page names are not in code page %u and were "
+                     "replaced in titles and paths\n",
+                     static_cast<unsigned>(report.titleCharactersReplaced), GetACP());
+}
+
+// A message of the plug-in that tells of a failure, as opposed to a notice: only the replaced
+// characters' message is a notice; the others say the file is not complete.
+bool TellsOfFailure(const std::string& message, const PluginSession& plugin)
+{
+    std::string notice = plugin.MessageStart(IDS_CHARACTERS_REPLACED);
+    return notice.empty() || message.compare(0, notice.size(), notice) != 0;
 }
 
 void PrintPeakMemory()
@@ -191,15 +234,20 @@ int Export(PluginSession& plugin, const CommandLine& line)
     PluginSession::PassReport report;
     PluginSession::PassResult result;
     std::vector<std::string> messages;
+    std::string refusal;
     if (line.answer) {
         OptionsAnswerer answerer(line.dialog);
         result = plugin.ExportDocument(pages, report, error);
         messages = answerer.Stop();
+        refusal = answerer.Refusal();
     } else {
         result = plugin.ExportDocument(pages, report, error);
     }
-    for (const std::string& message : messages)
+    bool toldOfFailure = false;
+    for (const std::string& message : messages) {
         std::fprintf(stderr, "Kerrow: %s\n", message.c_str());
+        toldOfFailure = toldOfFailure || TellsOfFailure(message, plugin);
+    }
     if (line.reportMemory)
         PrintPeakMemory();
 
@@ -208,13 +256,19 @@ int Export(PluginSession& plugin, const CommandLine& line)
         std::fprintf(stderr, "kerrow-host: %s\n", error.c_str());
         return kPluginFailed;
     case PluginSession::PassResult::Cancelled:
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "Kerrow: %s\n", refusal.c_str());
+            std::fputs("kerrow-host: the dialog refused the output path; nothing was exported\n",
+                       stderr);
+            return kPathRefused;
+        }
         std::fputs("kerrow-host: the export was cancelled\n", stderr);
         return kCancelled;
     case PluginSession::PassResult::Exported:
         break;
     }
     PrintSummary(report, line);
-    if (!messages.empty())
+    if (toldOfFailure)
         return kPluginFailed;
     return report.unreadable > 0 ? kPagesUnread : kExported;
 }
@@ -226,14 +280,14 @@ int Run(const std::vector<std::wstring>& args)
         return kExported;
     }
     CommandLine line;
-    if (!Parse(args, line))
-        return Usage();
+    std::string error;
+    if (!Parse(args, line, error))
+        return Usage(error);
     if (!CreateMainWindow()) {
         std::fputs("kerrow-host: cannot create the main window\n", stderr);
         return kPluginFailed;
     }
     PluginSession plugin;
-    std::string error;
     if (!plugin.Load(line.plugin, error)) {
         std::fprintf(stderr, "kerrow-host: %s: %s\n", HostText::Utf8FromWide(line.plugin).c_str(),
                      error.c_str());

@@ -3,12 +3,14 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <string>
 
 #include "HostWindow.h"
 #include "HtmlToText.h"
 #include "RtfToText.h"
+#include "TextEncoding.h"
 #include "host_resource.h"
 
 namespace {
@@ -52,13 +54,26 @@ int AnswerUnattended(const char* text)
 }
 
 // The plain text of the page the plug-in is handed now, by its kind; false when its content
-// is not of that kind.
+// is not of that kind. The content the host handed is taken whole, past any NUL in it; other
+// content the plug-in passes is read as a C string.
 bool ConvertPage(const void* content, std::wstring& plain)
 {
-    std::string source = static_cast<const char*>(content);
-    if (Host().pageKind == 2)
+    const DocumentPage& page = *Host().page;
+    const PageContent& handed = *Host().content;
+    bool isHanded = content == handed.bytes.c_str();
+    std::string source = isHanded ? handed.bytes : std::string(static_cast<const char*>(content));
+    if (page.kind == 0) {
+        plain = isHanded && handed.needsConversion ? handed.wide
+                                                   : HostText::WideFromCodePage(source, CP_ACP);
+        return true;
+    }
+    if (page.kind == 2)
         return RtfToText(source, plain);
-    plain = HtmlToText(source);
+    std::string note;
+    plain = HtmlToText(source, note);
+    if (!note.empty())
+        std::fprintf(stderr, "kerrow-host: page %s: %s\n",
+                     HostText::Utf8FromAnsi(page.path).c_str(), note.c_str());
     return true;
 }
 
@@ -77,7 +92,8 @@ extern "C" int32_t WINAPI VHK_ConvertText(const void* content, BSTR* text, int32
     BSTR converted = nullptr;
     try {
         std::wstring plain;
-        if (content != nullptr && text != nullptr && mode == 1 && ConvertPage(content, plain))
+        if (content != nullptr && text != nullptr && mode == 1 && Host().page != nullptr &&
+            ConvertPage(content, plain))
             converted = SysAllocStringLen(plain.data(), static_cast<UINT>(plain.size()));
     } catch (const std::bad_alloc&) {
         // Nothing may unwind into the plug-in's frames: running out of memory fails the call.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "DocumentTree.h"
+
 // How the stand-in host answers questions: shown to the user, or answered from its command
 // line without a person.
 struct QuestionAnswers {
@@ -17,8 +19,9 @@ struct HostWindow {
     HWND mainWindow = nullptr;
     QuestionAnswers answers;
     size_t declinedPages = 0;       // page questions answered No
-    int32_t pageKind = 0;           // the kind of the page the plug-in is handed now
-    bool conversionFailed = false;  // a conversion of that page failed
+    const DocumentPage* page = nullptr;     // the page the plug-in is handed now
+    const PageContent* content = nullptr;   // and what it was handed
+    bool conversionFailed = false;          // a conversion of that page failed
 };
 
 HostWindow& Host();

@@ -54,38 +54,41 @@ void AppendCodePoint(std::wstring& text, char32_t point)
     }
 }
 
-// The characters a reference's name (without '&' and ';') stands for; empty when unknown.
-std::wstring EntityValue(const std::wstring& entity)
+// White space as HTML reads it: a no-break space is no white space.
+bool IsHtmlSpace(wchar_t c)
 {
-    std::wstring value;
-    if (!entity.empty() && entity[0] == L'#') {
-        bool hex = entity.size() > 1 && (entity[1] == L'x' || entity[1] == L'X');
-        const wchar_t* digits = entity.c_str() + (hex ? 2 : 1);
-        wchar_t* end = nullptr;
-        unsigned long point = std::wcstoul(digits, &end, hex ? 16 : 10);
-        bool valid = end != digits && *end == L'\0' && point > 0 && point <= 0x10FFFF &&
-                     !(point >= 0xD800 && point <= 0xDFFF);
-        if (valid)
-            AppendCodePoint(value, static_cast<char32_t>(point));
-        return value;
-    }
-    std::string name(entity.begin(), entity.end());
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\f' || c == L'\r';
+}
+
+bool IsAsciiLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+bool IsAsciiAlphanumeric(wchar_t c)
+{
+    return IsAsciiLetter(c) || (c >= L'0' && c <= L'9');
+}
+
+// The character a numeric reference stands for, as the HTML standard reads it: 128-159 are
+// the windows-1252 characters that pages meant, and NUL, surrogates and points beyond
+// Unicode are the replacement character.
+char32_t NumericReferenceCharacter(unsigned long point)
+{
+    if (point == 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return 0xFFFD;
+    if (point >= 0x80 && point <= 0x9F)
+        return HostText::WideFromCodePage(std::string(1, static_cast<char>(point)), 1252)[0];
+    return static_cast<char32_t>(point);
+}
+
+const HtmlEntity* FindEntity(const std::string& name)
+{
     const HtmlEntity* end = kHtmlEntities + kHtmlEntityCount;
     const HtmlEntity* found = std::lower_bound(
         kHtmlEntities, end, name,
         [](const HtmlEntity& e, const std::string& n) { return std::strcmp(e.name, n.c_str()) < 0; });
-    if (found != end && name == found->name) {
-        AppendCodePoint(value, found->first);
-        if (found->second != 0)
-            AppendCodePoint(value, found->second);
-    }
-    return value;
-}
-
-bool IsEntityNameCharacter(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-           c == L'#';
+    return found != end && name == found->name ? found : nullptr;
 }
 
 // The code page of a charset name a page may declare; 0 when it is not known.
@@ -115,7 +118,7 @@ UINT CodePageOfCharset(const std::string& charset)
 }
 
 // The charset a page declares near its start, in a <meta charset> or an http-equiv
-// Content-Type's "charset=", as a code page; UTF-8 when it declares none that is known.
+// Content-Type's "charset=", as a code page; 0 when it declares none that is known.
 UINT DeclaredCodePage(const std::string& html)
 {
     std::string start = Lower(html.substr(0, 4096));
@@ -136,7 +139,42 @@ UINT DeclaredCodePage(const std::string& html)
         if (codePage != 0)
             return codePage;
     }
-    return CP_UTF8;
+    return 0;
+}
+
+bool IsVoidElement(const std::wstring& name)
+{
+    static const wchar_t* const kVoid[] = {L"area", L"base",  L"br",     L"col",   L"embed",
+                                           L"hr",   L"img",   L"input",  L"link",  L"meta",
+                                           L"source", L"track", L"wbr"};
+    return std::any_of(std::begin(kVoid), std::end(kVoid),
+                       [&name](const wchar_t* element) { return name == element; });
+}
+
+// A tag as the HTML tokenizer reads it: its name in lower case and what its attributes say
+// about showing its content.
+struct Tag {
+    std::wstring name;
+    bool closing = false;
+    bool hidden = false;  // a hidden attribute, or an inline style of display:none
+};
+
+bool StyleHides(std::wstring style)
+{
+    style.erase(std::remove_if(style.begin(), style.end(),
+                               [](wchar_t c) { return IsHtmlSpace(c); }),
+                style.end());
+    std::transform(style.begin(), style.end(), style.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    for (size_t at = style.find(L"display:none"); at != std::wstring::npos;
+         at = style.find(L"display:none", at + 1)) {
+        bool startsDeclaration = at == 0 || style[at - 1] == L';' || style[at - 1] == L'"';
+        size_t after = at + 12;
+        bool endsDeclaration = after == style.size() || style[after] == L';' || style[after] == L'!';
+        if (startsDeclaration && endsDeclaration)
+            return true;
+    }
+    return false;
 }
 
 class HtmlReader {
@@ -148,23 +186,27 @@ public:
         while (at_ < html_.size()) {
             wchar_t c = html_[at_];
             if (c == L'<') {
-                ReadTag();
+                ReadMarkup();
             } else if (c == L'&') {
-                ReadEntity();
+                ReadReference();
             } else {
                 ++at_;
-                AppendText(c);
+                // A NUL in text is dropped, as browsers drop it; what follows it is kept.
+                if (c != L'\0')
+                    AppendText(c);
             }
         }
         return Finish();
     }
 
 private:
+    bool Hidden() const { return headDepth_ > 0 || hiddenNesting_ > 0; }
+
     void AppendText(wchar_t c)
     {
-        if (hiddenDepth_ > 0)
+        if (Hidden())
             return;
-        if (preDepth_ == 0 && std::iswspace(c)) {
+        if (preDepth_ == 0 && IsHtmlSpace(c)) {
             pendingSpace_ = true;
             return;
         }
@@ -178,7 +220,7 @@ private:
     // a tab before a cell that is not the first of its row.
     void BreakText(Break kind)
     {
-        if (hiddenDepth_ > 0 || kind == Break::None)
+        if (Hidden() || kind == Break::None)
             return;
         pendingSpace_ = false;
         while (!text_.empty() && text_.back() == L' ')
@@ -196,62 +238,220 @@ private:
             text_ += L'\n';
     }
 
-    void ReadEntity()
+    // A character reference as the HTML standard reads one in text: a numeric one with or
+    // without its semicolon, a named one with it, and a legacy name also without it (the
+    // longest such name wins, so "&notit;" is "¬it;"). Anything else is a plain '&'.
+    void ReadReference()
     {
-        size_t end = at_ + 1;
-        while (end < html_.size() && end - at_ <= 40 && IsEntityNameCharacter(html_[end]))
-            ++end;
-        if (end < html_.size() && html_[end] == L';' && end > at_ + 1) {
-            std::wstring value = EntityValue(html_.substr(at_ + 1, end - at_ - 1));
-            if (!value.empty()) {
-                at_ = end + 1;
-                for (wchar_t c : value)
-                    AppendText(c);
-                return;
-            }
+        std::wstring value;
+        size_t next = at_ + 1;
+        if (next < html_.size() && html_[next] == L'#')
+            next = ReadNumericReference(next + 1, value);
+        else
+            next = ReadNamedReference(next, value);
+        if (value.empty()) {
+            ++at_;
+            AppendText(L'&');
+            return;
         }
-        ++at_;
-        AppendText(L'&');
+        at_ = next;
+        for (wchar_t c : value)
+            AppendText(c);
     }
 
-    void ReadTag()
+    // Reads the digits from `from`; returns where the reference ends, `value` empty if none.
+    size_t ReadNumericReference(size_t from, std::wstring& value)
+    {
+        bool hex = from < html_.size() && (html_[from] == L'x' || html_[from] == L'X');
+        size_t digits = hex ? from + 1 : from;
+        size_t end = digits;
+        unsigned long point = 0;
+        while (end < html_.size() &&
+               (hex ? std::iswxdigit(html_[end]) != 0 : (html_[end] >= L'0' && html_[end] <= L'9'))) {
+            // Past Unicode's end the value only has to stay beyond it.
+            if (point <= 0x10FFFF)
+                point = point * (hex ? 16 : 10) +
+                        static_cast<unsigned long>(std::iswdigit(html_[end])
+                                                       ? html_[end] - L'0'
+                                                       : std::towlower(html_[end]) - L'a' + 10);
+            ++end;
+        }
+        if (end == digits)
+            return from;
+        AppendCodePoint(value, NumericReferenceCharacter(point));
+        return end < html_.size() && html_[end] == L';' ? end + 1 : end;
+    }
+
+    size_t ReadNamedReference(size_t from, std::wstring& value)
+    {
+        size_t end = from;
+        while (end < html_.size() && end - from < 40 && IsAsciiAlphanumeric(html_[end]))
+            ++end;
+        std::string name(html_.begin() + static_cast<std::ptrdiff_t>(from),
+                         html_.begin() + static_cast<std::ptrdiff_t>(end));
+        const HtmlEntity* entity = nullptr;
+        size_t after = end;
+        if (end < html_.size() && html_[end] == L';' && (entity = FindEntity(name)) != nullptr) {
+            after = end + 1;
+        } else {
+            for (; !name.empty(); name.pop_back()) {
+                entity = FindEntity(name);
+                if (entity != nullptr && entity->semicolonOptional)
+                    break;
+                entity = nullptr;
+            }
+            after = from + name.size();
+        }
+        if (entity == nullptr)
+            return from;
+        AppendCodePoint(value, entity->first);
+        if (entity->second != 0)
+            AppendCodePoint(value, entity->second);
+        return after;
+    }
+
+    // At a '<': a tag only before a letter or '/', a comment or declaration before '!' or
+    // '?'; otherwise the '<' is text, as browsers read it.
+    void ReadMarkup()
+    {
+        wchar_t next = at_ + 1 < html_.size() ? html_[at_ + 1] : L'\0';
+        if (next == L'!' || next == L'?') {
+            SkipCommentOrDeclaration();
+            return;
+        }
+        bool closing = next == L'/';
+        size_t nameStart = at_ + (closing ? 2 : 1);
+        if (nameStart >= html_.size() || !IsAsciiLetter(html_[nameStart])) {
+            if (closing && nameStart < html_.size()) {
+                // "</>" and "</ x>" are no text: the tokenizer drops them up to their '>'.
+                SkipPast(L'>');
+                return;
+            }
+            ++at_;
+            AppendText(L'<');
+            return;
+        }
+        at_ = nameStart;
+        Tag tag = ReadTag(closing);
+        if (tag.name.empty())
+            return;
+        ApplyTag(tag);
+    }
+
+    void SkipCommentOrDeclaration()
     {
         if (html_.compare(at_, 4, L"<!--") == 0) {
             size_t end = html_.find(L"-->", at_ + 4);
             at_ = end == std::wstring::npos ? html_.size() : end + 3;
             return;
         }
-        size_t end = html_.find(L'>', at_);
-        if (end == std::wstring::npos) {
-            at_ = html_.size();
-            return;
-        }
-        std::wstring tag = html_.substr(at_ + 1, end - at_ - 1);
-        at_ = end + 1;
-        bool closing = !tag.empty() && tag[0] == L'/';
-        size_t nameStart = closing ? 1 : 0;
-        size_t nameEnd = nameStart;
-        while (nameEnd < tag.size() && std::iswalnum(tag[nameEnd]))
+        SkipPast(L'>');
+    }
+
+    void SkipPast(wchar_t c)
+    {
+        size_t end = html_.find(c, at_);
+        at_ = end == std::wstring::npos ? html_.size() : end + 1;
+    }
+
+    // Reads a tag's name and attributes from the name's first letter to past its '>'; a
+    // quoted attribute value ends only at its quote, whatever it holds. A tag cut off by the
+    // end of the page is dropped (an empty name).
+    Tag ReadTag(bool closing)
+    {
+        Tag tag;
+        tag.closing = closing;
+        size_t nameEnd = at_;
+        while (nameEnd < html_.size() && !IsHtmlSpace(html_[nameEnd]) && html_[nameEnd] != L'/' &&
+               html_[nameEnd] != L'>')
             ++nameEnd;
-        std::wstring name = tag.substr(nameStart, nameEnd - nameStart);
+        std::wstring name = html_.substr(at_, nameEnd - at_);
         std::transform(name.begin(), name.end(), name.begin(),
                        [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+        at_ = nameEnd;
+        for (;;) {
+            while (at_ < html_.size() && (IsHtmlSpace(html_[at_]) || html_[at_] == L'/'))
+                ++at_;
+            if (at_ >= html_.size())
+                return Tag();
+            if (html_[at_] == L'>') {
+                ++at_;
+                break;
+            }
+            size_t attributeStart = at_++;
+            while (at_ < html_.size() && !IsHtmlSpace(html_[at_]) && html_[at_] != L'/' &&
+                   html_[at_] != L'>' && html_[at_] != L'=')
+                ++at_;
+            std::wstring attribute = html_.substr(attributeStart, at_ - attributeStart);
+            std::transform(attribute.begin(), attribute.end(), attribute.begin(),
+                           [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+            while (at_ < html_.size() && IsHtmlSpace(html_[at_]))
+                ++at_;
+            std::wstring value;
+            if (at_ < html_.size() && html_[at_] == L'=') {
+                ++at_;
+                while (at_ < html_.size() && IsHtmlSpace(html_[at_]))
+                    ++at_;
+                value = ReadAttributeValue();
+            }
+            if (attribute == L"hidden" || (attribute == L"style" && StyleHides(value)))
+                tag.hidden = true;
+        }
+        tag.name = name;
+        return tag;
+    }
+
+    std::wstring ReadAttributeValue()
+    {
+        if (at_ < html_.size() && (html_[at_] == L'"' || html_[at_] == L'\'')) {
+            wchar_t quote = html_[at_++];
+            size_t end = html_.find(quote, at_);
+            if (end == std::wstring::npos)
+                end = html_.size();
+            std::wstring value = html_.substr(at_, end - at_);
+            at_ = end < html_.size() ? end + 1 : end;
+            return value;
+        }
+        size_t start = at_;
+        while (at_ < html_.size() && !IsHtmlSpace(html_[at_]) && html_[at_] != L'>')
+            ++at_;
+        return html_.substr(start, at_ - start);
+    }
+
+    void ApplyTag(const Tag& tag)
+    {
+        const std::wstring& name = tag.name;
+        if (hiddenNesting_ > 0) {
+            // Inside a hidden element only its own nesting counts.
+            if (name == hiddenElement_)
+                hiddenNesting_ += tag.closing ? -1 : 1;
+            if (!tag.closing && (name == L"script" || name == L"style"))
+                SkipRawTextUntil(L"</" + name);
+            return;
+        }
         // A script's or a style's text is no markup: it runs to its end tag, whatever it holds.
-        if (!closing && (name == L"script" || name == L"style")) {
+        if (!tag.closing && (name == L"script" || name == L"style")) {
             SkipRawTextUntil(L"</" + name);
             return;
         }
+        if (!tag.closing && (tag.hidden || name == L"template")) {
+            if (!IsVoidElement(name)) {
+                hiddenElement_ = name;
+                hiddenNesting_ = 1;
+            }
+            return;
+        }
         if (name == L"head") {
-            hiddenDepth_ += closing ? -1 : 1;
-            if (hiddenDepth_ < 0)
-                hiddenDepth_ = 0;
+            headDepth_ += tag.closing ? -1 : 1;
+            if (headDepth_ < 0)
+                headDepth_ = 0;
             return;
         }
         if (name == L"pre")
-            preDepth_ += closing ? (preDepth_ > 0 ? -1 : 0) : 1;
+            preDepth_ += tag.closing ? (preDepth_ > 0 ? -1 : 0) : 1;
         Break kind = BreakOf(name);
         // A cell is set apart where it starts; its end and the row's end need nothing more.
-        if (closing && kind == Break::Cell)
+        if (tag.closing && kind == Break::Cell)
             return;
         BreakText(kind);
     }
@@ -267,8 +467,7 @@ private:
             if (length == endTag.size())
                 break;
         }
-        size_t close = html_.find(L'>', at_);
-        at_ = close == std::wstring::npos ? html_.size() : close + 1;
+        SkipPast(L'>');
     }
 
     std::wstring Finish()
@@ -282,18 +481,38 @@ private:
 
     const std::wstring& html_;
     size_t at_ = 0;
-    int hiddenDepth_ = 0;
+    int headDepth_ = 0;
+    std::wstring hiddenElement_;  // the element whose content is left out, while inside it
+    int hiddenNesting_ = 0;       // how deep inside elements of its name
     int preDepth_ = 0;
     bool pendingSpace_ = false;
     std::wstring text_;
 };
 
-}  // namespace
-
-std::wstring HtmlToText(const std::string& html)
+// The page's characters: by a UTF-16 byte order mark, else by its declared charset, else
+// UTF-8 (a mark dropped), else the ANSI code page, which `note` then names.
+std::wstring DecodePage(const std::string& html, std::string& note)
 {
-    std::wstring wide = HostText::WideFromCodePage(html, DeclaredCodePage(html));
+    std::wstring wide;
+    if (HostText::WideFromUtf16WithMark(html, wide))
+        return wide;
+    UINT codePage = DeclaredCodePage(html);
+    if (codePage != 0) {
+        wide = HostText::WideFromCodePage(html, codePage);
+    } else if (!HostText::WideFromUtf8Strict(html, wide)) {
+        wide = HostText::WideFromCodePage(html, CP_ACP);
+        note = "not valid UTF-8 and no charset declared: read in code page " +
+               std::to_string(GetACP());
+    }
     if (!wide.empty() && wide[0] == L'\xFEFF')
         wide.erase(0, 1);
-    return HtmlReader(wide).Read();
+    return wide;
+}
+
+}  // namespace
+
+std::wstring HtmlToText(const std::string& html, std::string& note)
+{
+    note.clear();
+    return HtmlReader(DecodePage(html, note)).Read();
 }

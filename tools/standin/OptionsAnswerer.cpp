@@ -130,10 +130,13 @@ void OptionsAnswerer::AnswerDialog()
         if (box == nullptr)
             continue;
         bool isOverwriteQuestion = GetDlgItem(box, IDCANCEL) != nullptr;
-        AcknowledgeMessage(0);
-        if (isOverwriteQuestion)
-            messages_.pop_back();
-        else
+        if (!AcknowledgeMessage(0))
+            continue;
+        std::string message = messages_.back();
+        messages_.pop_back();
+        if (!isOverwriteQuestion) {
+            refusal_ = message;
             PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        }
     }
 }

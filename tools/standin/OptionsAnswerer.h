@@ -18,8 +18,8 @@ struct DialogAnswers {
 
 // Answers the plug-in's options dialog through its own windows, as a person at the screen
 // would: sets the options, types the path, presses OK and confirms an overwrite. A message
-// that refuses the path cancels the dialog. Until Stop(), it then acknowledges every message
-// box the plug-in shows and keeps its text. Every wait is bounded.
+// that refuses the path cancels the dialog, and is kept as the refusal. Until Stop(), it then
+// acknowledges every message box the plug-in shows and keeps its text. Every wait is bounded.
 class OptionsAnswerer {
 public:
     explicit OptionsAnswerer(const DialogAnswers& answers);
@@ -29,6 +29,8 @@ public:
 
     // Ends the watch and returns the texts of the messages shown (UTF-8), oldest first.
     std::vector<std::string> Stop();
+    // After Stop(): the message with which the dialog refused the path (UTF-8); empty if none.
+    const std::string& Refusal() const { return refusal_; }
 
 private:
     void Run();
@@ -38,6 +40,7 @@ private:
 
     DialogAnswers answers_;
     std::vector<std::string> messages_;
+    std::string refusal_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "HostWindow.h"
+#include "PassProgress.h"
 #include "TextEncoding.h"
 #include "host/EntryPoints.h"
 #include "host/ProcAddress.h"
@@ -58,6 +59,16 @@ bool PluginSession::Load(const std::wstring& modulePath, std::string& error)
     return true;
 }
 
+std::string PluginSession::MessageStart(UINT id) const
+{
+    const wchar_t* text = nullptr;
+    int length = LoadStringW(module_, id, reinterpret_cast<wchar_t*>(&text), 0);
+    if (length <= 0)
+        return std::string();
+    std::wstring format(text, static_cast<size_t>(length));
+    return HostText::Utf8FromWide(format.substr(0, format.find(L'%')));
+}
+
 PluginSession::PassResult PluginSession::ExportDocument(const std::vector<DocumentPage>& pages,
                                                         PassReport& report, std::string& error)
 {
@@ -78,19 +89,15 @@ PluginSession::PassResult PluginSession::ExportDocument(const std::vector<Docume
         return PassResult::Cancelled;
 
     PageReader reader;
-    DWORD lastProgress = GetTickCount();
+    PassProgress progress(pages.size());
     for (size_t done = 0; done < pages.size(); ++done) {
         const DocumentPage& page = pages[done];
-        if (GetTickCount() - lastProgress >= 1000) {
-            lastProgress = GetTickCount();
-            std::fprintf(stderr, "kerrow-host: %u of %u pages\n", static_cast<unsigned>(done),
-                         static_cast<unsigned>(pages.size()));
-        }
-        std::string content, note;
-        bool read = reader.Read(page, content, note);
-        if (!note.empty())
+        progress.SetDone(done);
+        PageContent content;
+        bool read = reader.Read(page, content);
+        if (!content.note.empty())
             std::fprintf(stderr, "kerrow-host: page %s: %s%s\n",
-                         HostText::Utf8FromAnsi(page.path).c_str(), note.c_str(),
+                         HostText::Utf8FromAnsi(page.path).c_str(), content.note.c_str(),
                          read ? "" : "; skipped");
         if (!read) {
             ++report.unreadable;
@@ -100,14 +107,18 @@ PluginSession::PassResult PluginSession::ExportDocument(const std::vector<Docume
         info.size = sizeof(info);
         info.path = page.path.c_str();
         info.title = page.title.c_str();
-        info.content = content.c_str();
-        info.needsConversion = page.needsConversion ? 1 : 0;
+        info.content = content.bytes.c_str();
+        info.needsConversion = page.needsConversion || content.needsConversion ? 1 : 0;
         info.pageKind = page.kind;
         info.userData = pass.userData;
-        Host().pageKind = page.kind;
+        Host().page = &page;
+        Host().content = &content;
         Host().conversionFailed = false;
         pageProc(&info);
+        Host().page = nullptr;
+        Host().content = nullptr;
         ++report.handedByKind[page.kind];
+        report.titleCharactersReplaced += page.titleCharactersReplaced;
         if (Host().conversionFailed) {
             std::fprintf(stderr, "kerrow-host: page %s: cannot convert it to plain text; left out\n",
                          HostText::Utf8FromAnsi(page.path).c_str());

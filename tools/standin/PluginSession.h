@@ -28,17 +28,21 @@ public:
     // Loads and identifies the module; false, with the reason in `error`, when it fails.
     bool Load(const std::wstring& modulePath, std::string& error);
     const PluginIdentity& Identity() const { return identity_; }
+    // The start of the plug-in's string `id` (UTF-8), up to its first format field; empty
+    // when the module lacks it.
+    std::string MessageStart(UINT id) const;
 
     // What a pass handed to the plug-in, for the host's summary.
     struct PassReport {
         size_t handedByKind[4] = {};  // by page kind: 0 text, 1 other, 2 formatted, 3 web
         size_t unreadable = 0;        // pages not read, or whose conversion failed
+        size_t titleCharactersReplaced = 0;  // of the names of the pages handed
     };
     enum class PassResult { Exported, Cancelled, Failed };
     // Runs start, every page and end; the end call is made only when the start proceeded.
     // Each page's content is read when its turn comes and released after the plug-in's call;
-    // a page that cannot be read is told on stderr and skipped. On a long document the
-    // progress goes to stderr once a second.
+    // a page that cannot be read is told on stderr and skipped. On a long pass the progress
+    // goes to stderr once a second.
     PassResult ExportDocument(const std::vector<DocumentPage>& pages, PassReport& report,
                               std::string& error);
 

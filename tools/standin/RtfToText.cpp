@@ -18,7 +18,11 @@ struct GroupState {
     Destination destination = Destination::kBody;
     int unicodeFallback = 1;  // characters that follow \uN as its fallback
     UINT fontCodePage = 0;    // the current font's code page; 0: the document's
+    bool hidden = false;      // hidden text (\v) or a tracked deletion (\deleted)
 };
+
+// The code page that reads a symbol font's bytes as U+F000 and up, where Windows puts them.
+constexpr UINT kSymbolCodePage = 42;
 
 bool IsSkippedDestination(const std::string& word)
 {
@@ -44,7 +48,7 @@ UINT CodePageOfCharset(long charset)
         long charset;
         UINT codePage;
     } kCharsets[] = {
-        {0, 0},      {1, 0},      {2, 1252},   {77, 10000}, {128, 932},  {129, 949},
+        {0, 0},      {1, 0},      {2, kSymbolCodePage},   {77, 10000}, {128, 932},  {129, 949},
         {130, 1361}, {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258},
         {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250},
         {254, 437},  {255, 850},
@@ -73,6 +77,22 @@ wchar_t SymbolOf(const std::string& word)
             return known.symbol;
     }
     return 0;
+}
+
+// The bullets and dashes of the Symbol and Wingdings fonts, and of the private-use bullets word
+// processors write for lists, as the characters a reader sees; other characters stay.
+wchar_t ReadableSymbol(wchar_t c)
+{
+    static const wchar_t kBullets[] = {0xF0B7, 0xF06C, 0xF06E, 0xF071, 0xF075, 0xF076,
+                                       0xF09F, 0xF0A7, 0xF0A8, 0xF0D8, 0xE008};
+    static const wchar_t kDashes[] = {0xF02D, 0xF0BE};
+    if (c < 0xE000 || c > 0xF8FF)
+        return c;
+    if (std::find(std::begin(kBullets), std::end(kBullets), c) != std::end(kBullets))
+        return L'\x2022';
+    if (std::find(std::begin(kDashes), std::end(kDashes), c) != std::end(kDashes))
+        return L'\x2013';
+    return c;
 }
 
 class RtfReader {
@@ -115,7 +135,8 @@ private:
     bool Shown() const
     {
         Destination destination = groups_.back().destination;
-        return destination == Destination::kBody || destination == Destination::kFootnote;
+        return !groups_.back().hidden &&
+               (destination == Destination::kBody || destination == Destination::kFootnote);
     }
     std::wstring& Target()
     {
@@ -183,7 +204,7 @@ private:
     {
         FlushBytes();
         if (Shown())
-            Target() += c;
+            Target() += ReadableSymbol(c);
     }
 
     // Bytes of the current code page become text in runs, so multibyte pairs stay whole.
@@ -192,7 +213,9 @@ private:
         if (bytes_.empty())
             return;
         UINT codePage = Group().fontCodePage != 0 ? Group().fontCodePage : codePage_;
-        Target() += HostText::WideFromCodePage(bytes_, codePage);
+        std::wstring text = HostText::WideFromCodePage(bytes_, codePage);
+        std::transform(text.begin(), text.end(), text.begin(), ReadableSymbol);
+        Target() += text;
         bytes_.clear();
     }
 
@@ -243,7 +266,8 @@ private:
     {
         switch (c) {
         case '*':
-            Group().destination = Destination::kSkipped;
+            // The group is left out unless its destination is one this reader knows.
+            ignorableDestination_ = true;
             break;
         case '~':
             AppendChar(L'\x00A0');
@@ -269,7 +293,11 @@ private:
             ApplyInFontTable(word, hasNumber, number);
             return;
         }
-        if (groupStart_ && word == "fonttbl") {
+        bool ignorable = ignorableDestination_;
+        ignorableDestination_ = false;
+        if (ignorable && word != "footnote") {
+            Group().destination = Destination::kSkipped;
+        } else if (groupStart_ && word == "fonttbl") {
             Group().destination = Destination::kFontTable;
         } else if (groupStart_ && IsSkippedDestination(word)) {
             Group().destination = Destination::kSkipped;
@@ -293,6 +321,12 @@ private:
             FlushBytes();
             auto font = fonts_.find(number);
             Group().fontCodePage = font != fonts_.end() ? font->second : 0;
+        } else if (word == "v" || word == "deleted") {
+            FlushBytes();
+            Group().hidden = !hasNumber || number != 0;
+        } else if (word == "plain") {
+            FlushBytes();
+            Group().hidden = false;
         } else if (word == "uc" && hasNumber) {
             Group().unicodeFallback = static_cast<int>(number);
         } else if (word == "u" && hasNumber) {
@@ -316,6 +350,7 @@ private:
     size_t at_ = 0;
     std::vector<GroupState> groups_;
     bool groupStart_ = false;
+    bool ignorableDestination_ = false;  // a \* was read and its control word not yet
     int pendingFallback_ = 0;
     UINT codePage_ = 1252;
     std::map<long, UINT> fonts_;

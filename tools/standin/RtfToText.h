@@ -3,12 +3,15 @@
 
 // Plain text of an RTF document into `text`; false when the bytes are not RTF (no "{\rtf"
 // header). Groups and control words are read as word processors write them:
-// - \par, \line and \row end lines, \tab and \cell become tabs (a row's last cell ends the
-//   line), and the symbols \~ \_ \- \lquote \rquote \ldblquote \rdblquote \bullet \endash
+// - \par, \line, \sect, \page and \row end lines, \tab and \cell become tabs (a row's last
+//   cell ends the line), and the symbols \~ \_ \- \lquote \rquote \ldblquote \rdblquote \bullet \endash
 //   \emdash their characters;
 // - \'hh bytes follow the code page of the current font's \fcharsetN, else the document's
-//   \ansicpgN; \uN characters skip the \ucN fallback characters that follow them;
+//   \ansicpgN (1252 without one), a symbol font's as U+F000 and up; \uN characters skip the
+//   \ucN fallback characters that follow them, within their group; the bullets and dashes of
+//   the Symbol and Wingdings fonts, and the private-use list bullets, become "•" and "–";
+// - hidden text (\v) and tracked deletions (\deleted) are left out;
 // - destinations that hold no body text (font and colour tables, style sheets, \info,
-//   pictures, objects, field instructions, \* groups) are left out, and a \footnote goes to
-//   the end of its paragraph in brackets.
+//   pictures, objects, field instructions, \* groups of other destinations) are left out,
+//   and a \footnote, with or without \*, goes to the end of its paragraph in brackets.
 bool RtfToText(const std::string& rtf, std::wstring& text);

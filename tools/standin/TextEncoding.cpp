@@ -35,13 +35,55 @@ std::string AnsiFromWide(const std::wstring& wide)
     return Narrow(wide, CP_ACP);
 }
 
+bool AnsiHolds(const std::wstring& wide)
+{
+    BOOL usedDefault = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                        nullptr, 0, nullptr, &usedDefault);
+    return !usedDefault;
+}
+
+size_t CountCharactersAnsiLacks(const std::wstring& wide)
+{
+    if (AnsiHolds(wide))
+        return 0;
+    size_t lacking = 0;
+    for (size_t at = 0; at < wide.size(); ++at) {
+        size_t length = at + 1 < wide.size() && wide[at] >= 0xD800 && wide[at] < 0xDC00 &&
+                                wide[at + 1] >= 0xDC00 && wide[at + 1] < 0xE000
+                            ? 2
+                            : 1;
+        if (!AnsiHolds(wide.substr(at, length)))
+            ++lacking;
+        at += length - 1;
+    }
+    return lacking;
+}
+
 std::wstring WideFromUtf8(const std::string& utf8)
 {
     return WideFromCodePage(utf8, CP_UTF8);
 }
 
+bool WideFromUtf8Strict(const std::string& utf8, std::wstring& wide)
+{
+    if (utf8.empty()) {
+        wide.clear();
+        return true;
+    }
+    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                     static_cast<int>(utf8.size()), nullptr, 0);
+    if (length <= 0)
+        return false;
+    std::wstring converted(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                        static_cast<int>(utf8.size()), &converted[0], length);
+    wide = std::move(converted);
+    return true;
+}
+
 bool AppendAsAnsi(std::string_view bytes, unsigned codePage, bool strict, std::wstring& wide,
-                  std::string& ansi)
+                  std::string& ansi, bool& held)
 {
     if (bytes.empty())
         return true;
@@ -56,20 +98,48 @@ bool AppendAsAnsi(std::string_view bytes, unsigned codePage, bool strict, std::w
     // Straight into the end of `ansi`, first in room of the source's size, which holds the
     // text of a UTF-8 or single-byte source; a double-byte code page may need more, counted
     // then.
+    // No near matches: a character the code page lacks is told by the default character.
     size_t kept = ansi.size();
     ansi.resize(kept + bytes.size());
-    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, &ansi[kept],
-                                     static_cast<int>(bytes.size()), nullptr, nullptr);
+    BOOL usedDefault = FALSE;
+    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), units,
+                                     &ansi[kept], static_cast<int>(bytes.size()), nullptr,
+                                     &usedDefault);
     if (length <= 0) {
-        length = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+        length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), units, nullptr,
+                                     0, nullptr, nullptr);
         ansi.resize(kept + static_cast<size_t>(std::max(length, 0)));
-        if (length <= 0 || WideCharToMultiByte(CP_ACP, 0, wide.data(), units, &ansi[kept], length,
-                                               nullptr, nullptr) != length) {
+        if (length <= 0 ||
+            WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), units, &ansi[kept],
+                                length, nullptr, &usedDefault) != length) {
             ansi.resize(kept);
             return false;
         }
     }
     ansi.resize(kept + static_cast<size_t>(length));
+    if (usedDefault)
+        held = false;
+    return true;
+}
+
+bool WideFromUtf16WithMark(const std::string& bytes, std::wstring& wide)
+{
+    if (bytes.size() < 2)
+        return false;
+    bool little = bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    bool big = bytes[0] == '\xFE' && bytes[1] == '\xFF';
+    if (!little && !big)
+        return false;
+    size_t units = (bytes.size() - 2) / 2;
+    std::wstring text(units, L'\0');
+    for (size_t i = 0; i < units; ++i) {
+        unsigned char first = static_cast<unsigned char>(bytes[2 + 2 * i]);
+        unsigned char second = static_cast<unsigned char>(bytes[3 + 2 * i]);
+        text[i] = static_cast<wchar_t>(little ? first | (second << 8) : (first << 8) | second);
+    }
+    if (bytes.size() % 2 != 0)
+        text += L'\xFFFD';
+    wide = std::move(text);
     return true;
 }
 
