@@ -60,9 +60,9 @@ struct Plugin {
     HMODULE module = nullptr;
     PageProc page = nullptr;
     TreePassProc pass = nullptr;
-    Plugin()
+    explicit Plugin(const char* file = "Kerrow.dll")
     {
-        module = LoadLibraryA("Kerrow.dll");
+        module = LoadLibraryA(file);
         page = ProcAddress<PageProc>(module, "KerrowProc");
         pass = ProcAddress<TreePassProc>(module, "Vel_InitTreePass");
     }
@@ -74,10 +74,23 @@ void ClearSettings()
     RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
 }
 
+// The settings a fresh load of the plug-in reads: the defaults, and the file in UTF-8 or not.
+void StoreUtf8Output(bool utf8)
+{
+    ClearSettings();
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &key, nullptr);
+    DWORD value = utf8 ? 1 : 0;
+    RegSetValueExA(key, "UTF8Output", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+    RegCloseKey(key);
+}
+
 struct SyntheticPage {
     std::string title;
     std::string path;
     std::string body;
+    std::wstring converted;  // for a page the host converts
 };
 
 std::vector<SyntheticPage> MakePages(size_t count, size_t bodySize)
@@ -118,7 +131,10 @@ double ExportThroughPlugin(const Plugin& plugin, const std::vector<SyntheticPage
         info.size = sizeof(info);
         info.title = page.title.c_str();
         info.path = page.path.c_str();
-        info.content = page.body.c_str();
+        info.content = page.converted.empty() ? static_cast<const void*>(page.body.c_str())
+                                              : static_cast<const void*>(&page.converted);
+        info.needsConversion = page.converted.empty() ? 0 : 1;
+        info.pageKind = page.converted.empty() ? 0 : 3;
         info.userData = &file;
         plugin.page(&info);
     }
@@ -403,6 +419,125 @@ void SettingsLoad()
                 "settings load with 2,000 recent files", full * 1000, empty * 1000, full / empty);
 }
 
+// Pages of Cyrillic text, with a few characters the code page 1251 lacks in every line: as
+// ANSI text pages (those characters left out) or as pages the host converts.
+std::vector<SyntheticPage> MakeCyrillicPages(size_t count, size_t bodyBytes, bool converted)
+{
+    const std::wstring line = L"\u0421\u0442\u0440\u043E\u043A\u0430 \u0442\u0435\u043A"
+                              L"\u0441\u0442\u0430 \u0441\u0442\u0440\u0430\u043D\u0438"
+                              L"\u0446\u044B \u2116 ";
+    std::vector<SyntheticPage> pages(count);
+    for (size_t i = 0; i < count; ++i) {
+        pages[i].title = "Page " + std::to_string(i);
+        pages[i].path = "Document\\" + pages[i].title;
+        std::wstring text;
+        while (text.size() < bodyBytes / 2) {
+            text += line + std::to_wstring(text.size());
+            text += converted ? L" \u4E2D \U0001F600\n" : L"\n";
+        }
+        if (converted) {
+            pages[i].converted = text;
+        } else {
+            int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                             nullptr, 0, nullptr, nullptr);
+            pages[i].body.resize(static_cast<size_t>(length));
+            WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                &pages[i].body[0], length, nullptr, nullptr);
+        }
+    }
+    return pages;
+}
+
+// What the host's conversion costs in both runs: a new BSTR of the page's text.
+extern "C" int32_t WINAPI VHK_ConvertText(const void* content, BSTR* text, int32_t)
+{
+    const std::wstring& page = *static_cast<const std::wstring*>(content);
+    SysFreeString(*text);
+    *text = SysAllocStringLen(page.data(), static_cast<UINT>(page.size()));
+    return 1;
+}
+
+// The converted pages as a plain conversion writes them: the host's BSTR turned into the
+// code page by WideCharToMultiByte, then the block written through a text-mode stream.
+double ConvertStraight(const std::vector<SyntheticPage>& pages, const std::string& path)
+{
+    FILE* stream = std::fopen(path.c_str(), "wt");
+    double start = Now();
+    std::string body;
+    for (const SyntheticPage& page : pages) {
+        BSTR text = SysAllocString(L"");
+        VHK_ConvertText(&page.converted, &text, 1);
+        int length = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(SysStringLen(text)),
+                                         nullptr, 0, nullptr, nullptr);
+        body.resize(static_cast<size_t>(length));
+        WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(SysStringLen(text)), &body[0],
+                            length, nullptr, nullptr);
+        SysFreeString(text);
+        SyntheticPage converted = {page.title, page.path, body, {}};
+        std::fputs(BlockOf(converted).c_str(), stream);
+    }
+    std::fclose(stream);
+    return Now() - start;
+}
+
+// Converted pages through the plug-in against the plain conversion, to a file and to NUL.
+void ConvertedPages(size_t count, size_t bodyBytes)
+{
+    StoreUtf8Output(false);
+    Plugin plugin;
+    std::vector<SyntheticPage> pages = MakeCyrillicPages(count, bodyBytes, true);
+    std::string pluginFile = TempPath("kerrow-bench-plugin.txt");
+    std::string straightFile = TempPath("kerrow-bench-straight.txt");
+    for (bool realFile : {true, false}) {
+        std::vector<double> exported, straight;
+        for (int run = 0; run < 7; ++run) {
+            exported.push_back(ExportThroughPlugin(plugin, pages, realFile ? pluginFile : "NUL"));
+            straight.push_back(ConvertStraight(pages, realFile ? straightFile : "NUL"));
+        }
+        char what[96];
+        std::snprintf(what, sizeof(what), "%zu converted pages of %zu KB to %s (s)", count,
+                      bodyBytes / 1024, realFile ? "a file" : "NUL");
+        Report(what, Median(exported), "s", Median(straight), 1.5);
+    }
+    DeleteFileA(pluginFile.c_str());
+    DeleteFileA(straightFile.c_str());
+}
+
+// The same pages written in UTF-8 against ANSI, each through a fresh load of the plug-in
+// that reads its choice from the registry; Cyrillic doubles in bytes.
+void Utf8AgainstAnsi(size_t count, size_t bodyBytes, bool converted)
+{
+    std::vector<SyntheticPage> pages = MakeCyrillicPages(count, bodyBytes, converted);
+    // A copy of the module under another name is a second module with settings of its own;
+    // a page through each makes it read them before the registry changes for the other.
+    CopyFileA("Kerrow.dll", "Kerrow-utf8-bench.dll", FALSE);
+    StoreUtf8Output(false);
+    Plugin ansi;
+    ExportThroughPlugin(ansi, {pages[0]}, "NUL");
+    StoreUtf8Output(true);
+    Plugin utf8("Kerrow-utf8-bench.dll");
+    ExportThroughPlugin(utf8, {pages[0]}, "NUL");
+    std::string ansiFile = TempPath("kerrow-bench-ansi.txt");
+    std::string utf8File = TempPath("kerrow-bench-utf8.txt");
+    for (bool realFile : {true, false}) {
+        std::vector<double> inAnsi, inUtf8;
+        for (int run = 0; run < 7; ++run) {
+            inUtf8.push_back(ExportThroughPlugin(utf8, pages, realFile ? utf8File : "NUL"));
+            inAnsi.push_back(ExportThroughPlugin(ansi, pages, realFile ? ansiFile : "NUL"));
+        }
+        char what[96];
+        std::snprintf(what, sizeof(what), "UTF-8: %zu %s pages of %zu KB to %s (s)", count,
+                      converted ? "converted" : "text", bodyBytes / 1024,
+                      realFile ? "a file" : "NUL");
+        Report(what, Median(inUtf8), "s", Median(inAnsi), 1.5);
+    }
+    DeleteFileA(ansiFile.c_str());
+    DeleteFileA(utf8File.c_str());
+    FreeLibrary(utf8.module);
+    utf8.module = nullptr;
+    DeleteFileA("Kerrow-utf8-bench.dll");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -412,6 +547,12 @@ int main(int argc, char** argv)
     if (only.empty() || only == "throughput") {
         Throughput(20000, 2 * 1024);
         Throughput(200, 200 * 1024);
+    }
+    if (only.empty() || only == "converted")
+        ConvertedPages(200, 200 * 1024);
+    if (only.empty() || only == "utf8") {
+        Utf8AgainstAnsi(200, 200 * 1024, false);
+        Utf8AgainstAnsi(200, 200 * 1024, true);
     }
     if (only.empty() || only == "large")
         LargePages();

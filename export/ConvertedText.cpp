@@ -1,6 +1,7 @@
 #include "ConvertedText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "CombiningMarks.h"
 #include "framework/AnsiCodePage.h"
@@ -44,6 +45,25 @@ bool IsMarkAt(std::wstring_view text, size_t at)
     if (IsPairAt(text, at))
         return IsCombiningMark(CodePointOfPair(text[at], text[at + 1]));
     return IsCombiningMark(text[at]);
+}
+
+// What the staging must look at in a unit: most text is neither a mark nor a NUL, a byte
+// order mark or a surrogate, and is only copied. Found for every unit of the basic plane once.
+enum UnitKind : uint8_t { kPlain, kSpecial };
+
+const uint8_t* UnitKinds()
+{
+    static uint8_t kinds[0x10000];
+    static bool built = false;
+    if (!built) {
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            bool special = c == 0 || c == kByteOrderMark || (c >= 0xD800 && c <= 0xDFFF) ||
+                           IsCombiningMark(c);
+            kinds[c] = special ? kSpecial : kPlain;
+        }
+        built = true;
+    }
+    return kinds;
 }
 
 bool IsTrimmedUnit(wchar_t unit)
@@ -104,8 +124,14 @@ size_t Stage(std::wstring_view chunk, wchar_t* staged, size_t& replaced)
     size_t stretchStart = 0;
     bool stretchHasMarks = false;
     size_t grown = 0;
+    const uint8_t* kinds = UnitKinds();
     for (size_t i = 0; i < chunk.size(); ++i) {
         wchar_t unit = chunk[i];
+        if (kinds[unit] == kPlain && !stretchHasMarks) {
+            stretchStart = length;
+            staged[length++] = unit;
+            continue;
+        }
         if (unit == kByteOrderMark)
             continue;
         if (unit == L'\0') {
@@ -127,28 +153,6 @@ size_t Stage(std::wstring_view chunk, wchar_t* staged, size_t& replaced)
     if (stretchHasMarks)
         length = ComposeStretch(staged, stretchStart, length, grown);
     return length;
-}
-
-// Code points the ANSI code page lacks are counted; a surrogate pair becomes one "?" rather
-// than the code page's two. Returns the new length.
-size_t PrepareForAnsi(wchar_t* units, size_t length, size_t& replaced)
-{
-    size_t kept = 0;
-    for (size_t i = 0; i < length; ++i) {
-        bool pair = i + 1 < length && IsHighSurrogate(units[i]) && IsLowSurrogate(units[i + 1]);
-        if (pair && !AnsiCodePageHolds(units + i, 2)) {
-            units[kept++] = L'?';
-            ++replaced;
-            ++i;
-            continue;
-        }
-        if (!pair && !AnsiCodePageHolds(units + i, 1))
-            ++replaced;
-        units[kept++] = units[i];
-        if (pair)
-            units[kept++] = units[++i];
-    }
-    return kept;
 }
 
 // UTF-8 holds every code point; only a lone surrogate is none, and it becomes U+FFFD.
@@ -196,7 +200,7 @@ size_t WriteConvertedText(CStdioFile& file, std::wstring_view text, FileEncoding
         if (encoding == FileEncoding::kUtf8)
             PrepareForUtf8(staged, length, replaced);
         else
-            length = PrepareForAnsi(staged, length, replaced);
+            length = PrepareForAnsiCodePage(staged, length, replaced);
         int byteCount = length == 0 ? 0
                                     : WideCharToMultiByte(codePage, 0, staged,
                                                           static_cast<int>(length), bytes,

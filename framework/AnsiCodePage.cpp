@@ -39,3 +39,27 @@ bool AnsiCodePageHolds(const wchar_t* units, int count)
 {
     return count == 1 ? SurvivesBasic(units[0]) : SurvivesRoundTrip(units, count);
 }
+
+size_t PrepareForAnsiCodePage(wchar_t* units, size_t length, size_t& notHeld)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < length; ++i) {
+        wchar_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            if (SurvivesRoundTrip(units + i, 2)) {
+                units[kept++] = unit;
+                units[kept++] = units[i + 1];
+            } else {
+                units[kept++] = L'?';
+                ++notHeld;
+            }
+            ++i;
+            continue;
+        }
+        if (!SurvivesBasic(unit))
+            ++notHeld;
+        units[kept++] = unit;
+    }
+    return kept;
+}

@@ -159,6 +159,24 @@ TEST_F(HostProgramTest, EveryKindOfPageWithTheFullPath)
                   BlockWithPath("web", webPath, Ansi(u8"Веб & страница")));
 }
 
+// --utf8 on answers the check box: the same blocks, in UTF-8 after the byte order mark.
+TEST_F(HostProgramTest, Utf8AnswerWritesTheFileInUtf8)
+{
+    HostRun run = Export({"--full-path", "off", "--utf8", "on"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(ReadFileBytes(output_),
+              "\xEF\xBB\xBF" + BlockWithoutPath(u8"a Заметки", u8"Первая строка\r\nвторая") +
+                  BlockWithoutPath(u8"b Папка", "") + BlockWithoutPath("rich", u8"Жир\r\nplain") +
+                  BlockWithoutPath("web", u8"Веб & страница"));
+    EXPECT_EQ(ReadStored("UTF8Output").AsDword(), 1u);
+
+    run = Export({"--full-path", "off", "--utf8", "off"});
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(ReadFileBytes(output_).substr(0, 70), std::string(70, '*'));
+    EXPECT_EQ(ReadStored("UTF8Output").AsDword(), 0u);
+}
+
 TEST_F(HostProgramTest, OptionsLeaveOutPathsFormattedAndWebPages)
 {
     HostRun run = Export({"--rtf", "skip", "--html", "off", "--full-path", "off"});

@@ -14,6 +14,7 @@ struct DialogAnswers {
     bool includeFullPath = true;
     bool confirmForPages = false;
     bool displayResultFile = false;
+    bool utf8Output = false;
 };
 
 // Answers the plug-in's options dialog through its own windows, as a person at the screen
