@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <string_view>
 
 namespace {
 
@@ -23,17 +24,18 @@ std::string Lower(std::string text)
 enum class Break { None, Line, Paragraph, Cell };
 
 // Paragraph-like elements stand apart by an empty line; the other block elements start a line.
-Break BreakOf(const std::wstring& name)
+// The names are views, compared by length first: a page holds thousands of tags.
+Break BreakOf(std::wstring_view name)
 {
-    static const wchar_t* const kParagraphs[] = {L"p", L"h1", L"h2", L"h3", L"h4", L"h5", L"h6",
-                                                 L"ul", L"ol", L"dl", L"table", L"pre",
-                                                 L"blockquote", L"figure", L"address"};
-    static const wchar_t* const kLines[] = {
+    static const std::wstring_view kParagraphs[] = {
+        L"p",  L"h1", L"h2",    L"h3",  L"h4",         L"h5",     L"h6",     L"ul",
+        L"ol", L"dl", L"table", L"pre", L"blockquote", L"figure", L"address"};
+    static const std::wstring_view kLines[] = {
         L"br",     L"div",    L"li",       L"tr",      L"dt",      L"dd",      L"hr",
         L"section", L"article", L"title",  L"body",    L"nav",     L"header",  L"footer",
         L"main",   L"aside",  L"caption",  L"center",  L"form",    L"fieldset", L"legend",
         L"details", L"summary", L"figcaption", L"option", L"thead", L"tbody",  L"tfoot"};
-    auto is = [&name](const wchar_t* element) { return name == element; };
+    auto is = [name](std::wstring_view element) { return name == element; };
     if (name == L"td" || name == L"th")
         return Break::Cell;
     if (std::any_of(std::begin(kParagraphs), std::end(kParagraphs), is))
@@ -142,13 +144,13 @@ UINT DeclaredCodePage(const std::string& html)
     return 0;
 }
 
-bool IsVoidElement(const std::wstring& name)
+bool IsVoidElement(std::wstring_view name)
 {
-    static const wchar_t* const kVoid[] = {L"area", L"base",  L"br",     L"col",   L"embed",
-                                           L"hr",   L"img",   L"input",  L"link",  L"meta",
-                                           L"source", L"track", L"wbr"};
+    static const std::wstring_view kVoid[] = {L"area",   L"base",  L"br",    L"col",  L"embed",
+                                              L"hr",     L"img",   L"input", L"link", L"meta",
+                                              L"source", L"track", L"wbr"};
     return std::any_of(std::begin(kVoid), std::end(kVoid),
-                       [&name](const wchar_t* element) { return name == element; });
+                       [name](std::wstring_view element) { return name == element; });
 }
 
 // A tag as the HTML tokenizer reads it: its name in lower case and what its attributes say

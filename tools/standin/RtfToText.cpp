@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -24,9 +25,10 @@ struct GroupState {
 // The code page that reads a symbol font's bytes as U+F000 and up, where Windows puts them.
 constexpr UINT kSymbolCodePage = 42;
 
-bool IsSkippedDestination(const std::string& word)
+// The control words are views, compared by length first: a document holds thousands of them.
+bool IsSkippedDestination(std::string_view word)
 {
-    static const char* const kDestinations[] = {
+    static const std::string_view kDestinations[] = {
         "colortbl", "stylesheet", "info",      "pict",      "object",      "objdata",
         "header",   "footer",     "headerl",   "headerr",   "headerf",     "footerl",
         "footerr",  "footerf",    "listtable", "listoverridetable",        "rsidtbl",
@@ -34,7 +36,7 @@ bool IsSkippedDestination(const std::string& word)
         "filetbl",  "revtbl",     "nonshppict", "bkmkstart", "bkmkend",    "xe",
         "tc",       "template",   "colorschememapping",     "mmathPr",     "pgdsctbl",
     };
-    for (const char* destination : kDestinations) {
+    for (std::string_view destination : kDestinations) {
         if (word == destination)
             return true;
     }
@@ -60,10 +62,10 @@ UINT CodePageOfCharset(long charset)
     return 0;
 }
 
-wchar_t SymbolOf(const std::string& word)
+wchar_t SymbolOf(std::string_view word)
 {
     static const struct {
-        const char* word;
+        std::string_view word;
         wchar_t symbol;
     } kSymbols[] = {
         {"lquote", L'\x2018'},    {"rquote", L'\x2019'}, {"ldblquote", L'\x201C'},
@@ -243,9 +245,10 @@ private:
             ApplySymbol(c);
             return;
         }
-        std::string word;
+        size_t wordStart = at_;
         while (at_ < rtf_.size() && std::isalpha(static_cast<unsigned char>(rtf_[at_])))
-            word += rtf_[at_++];
+            ++at_;
+        std::string_view word(rtf_.data() + wordStart, at_ - wordStart);
         bool hasNumber = false;
         long number = 0;
         size_t numberStart = at_;
@@ -287,7 +290,7 @@ private:
         }
     }
 
-    void Apply(const std::string& word, bool hasNumber, long number)
+    void Apply(std::string_view word, bool hasNumber, long number)
     {
         if (Group().destination == Destination::kFontTable) {
             ApplyInFontTable(word, hasNumber, number);
@@ -338,7 +341,7 @@ private:
     }
 
     // The font table is read for each font's character set, and shows nothing.
-    void ApplyInFontTable(const std::string& word, bool hasNumber, long number)
+    void ApplyInFontTable(std::string_view word, bool hasNumber, long number)
     {
         if (word == "f" && hasNumber)
             fontBeingDefined_ = number;
