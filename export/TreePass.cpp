@@ -27,6 +27,7 @@ int StartPass(TreePassInfo& pass)
     StartCountingReplacedCharacters();
     CString path;
     ExportOptionsDialog dialog(path, nullptr);
+    dialog.SetMainWindowSource(&HostServices::GetMainWnd);
     if (dialog.DoModal() != IDOK) {
         pass.proceed = 0;
         return 1;

@@ -6,17 +6,28 @@
 
 namespace {
 
-// The window a modal dialog given no parent belongs to: the top-level window of the thread's
-// active window, then that window's last active popup. Null when the thread has no active
-// window.
-HWND FindOwner(HWND parent)
+// A window that may own a dialog: the desktop never does.
+HWND UsableOwner(HWND window)
+{
+    return window != nullptr && window != GetDesktopWindow() && IsWindow(window) ? window
+                                                                                   : nullptr;
+}
+
+// The window a modal dialog given no parent belongs to: the last active popup of the root
+// owner of the thread's active window, so that an owned tool window that is active leads to
+// the main window above it. With no active window the main window comes from findMainWindow,
+// asked only then; with neither, the dialog has no owner.
+HWND FindOwner(HWND parent, HWND (*findMainWindow)())
 {
     if (parent != nullptr)
         return parent;
     HWND active = GetActiveWindow();
-    if (active == nullptr)
+    HWND top = active != nullptr                ? active
+               : findMainWindow != nullptr ? UsableOwner(findMainWindow())
+                                           : nullptr;
+    if (top == nullptr)
         return nullptr;
-    return GetLastActivePopup(GetAncestor(active, GA_ROOT));
+    return UsableOwner(GetLastActivePopup(GetAncestor(top, GA_ROOTOWNER)));
 }
 
 }  // namespace
@@ -58,13 +69,38 @@ CDialog::CDialog(UINT templateId, HWND parent) : templateId_(templateId), parent
 
 INT_PTR CDialog::DoModal()
 {
-    // The system disables the owner for the modal loop and enables it again as the dialog
-    // ends, so the host takes no input while the dialog is open.
     handlerFailed_ = false;
+    HWND owner = FindOwner(parent_, findMainWindow_);
+    DisableOwnerChain(owner);
     INT_PTR result = DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(templateId_),
-                                     FindOwner(parent_), DialogProc,
-                                     reinterpret_cast<LPARAM>(this));
+                                     owner, DialogProc, reinterpret_cast<LPARAM>(this));
+    // The dialog that could not be created, or that ended without EndDialog, still gives
+    // the windows back.
+    EnableOwnerChainAgain();
     return handlerFailed_ ? IDCANCEL : result;
+}
+
+void CDialog::DisableOwnerChain(HWND owner)
+{
+    // The system would disable the owner alone: every window up to the root owner is
+    // disabled, so that neither an owned tool window nor the main window takes input.
+    HWND root = owner != nullptr ? GetAncestor(owner, GA_ROOTOWNER) : nullptr;
+    for (HWND window = owner; window != nullptr; window = GetWindow(window, GW_OWNER)) {
+        if (IsWindowEnabled(window)) {
+            EnableWindow(window, FALSE);
+            disabledOwners_.push_back(window);
+        }
+        if (window == root)
+            break;
+    }
+}
+
+void CDialog::EnableOwnerChainAgain()
+{
+    // From the root down, so that the window nearest the dialog is enabled last.
+    for (auto window = disabledOwners_.rbegin(); window != disabledOwners_.rend(); ++window)
+        EnableWindow(*window, TRUE);
+    disabledOwners_.clear();
 }
 
 void CDialog::UpdateData(DataDirection direction)
@@ -100,6 +136,8 @@ void CDialog::CenterWindow()
 
 void CDialog::EndDialog(INT_PTR result)
 {
+    // Enabled before the dialog goes, so that the system gives the activation back to them.
+    EnableOwnerChainAgain();
     ::EndDialog(window_, result);
 }
 
@@ -145,7 +183,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
         result = dialog->HandleMessage(message, wParam, lParam);
     } catch (...) {
         dialog->handlerFailed_ = true;
-        ::EndDialog(window, IDCANCEL);
+        dialog->EndDialog(IDCANCEL);
     }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrA(window, DWLP_USER, 0);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 // Which way a data exchange moves the values.
 enum class DataDirection {
@@ -34,9 +35,14 @@ public:
     CDialog& operator=(const CDialog&) = delete;
 
     // IDOK or IDCANCEL as the dialog ended, or -1 when it could not be created. Given no
-    // parent, the dialog belongs to the thread's active window, which it disables while open.
-    // A handler that throws ends the dialog, and then the result is IDCANCEL.
+    // parent, the dialog belongs to the last active popup of the root owner of the thread's
+    // active window, or of the main window when no window is active. Every enabled window from
+    // the owner up to its root owner is disabled while the dialog is open, and exactly those
+    // are enabled again when it ends. A handler that throws ends the dialog, and then the
+    // result is IDCANCEL.
     INT_PTR DoModal();
+    // Where DoModal finds the main window; it is asked only when no window is active.
+    void SetMainWindowSource(HWND (*findMainWindow)()) { findMainWindow_ = findMainWindow; }
 
     HWND GetSafeHwnd() const { return window_; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(window_, id); }
@@ -62,8 +68,13 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+    void DisableOwnerChain(HWND owner);
+    void EnableOwnerChainAgain();
+
     UINT templateId_;
     HWND parent_;
+    HWND (*findMainWindow_)() = nullptr;
+    std::vector<HWND> disabledOwners_;
     HWND window_ = nullptr;
     bool handlerFailed_ = false;
 };

@@ -8,7 +8,8 @@
 // up at every call and keeps nothing; a host without the service is no error.
 namespace HostServices {
 
-// The host's main window, or null when the host lacks the service.
+// The host's main window, or null when the host lacks the service. Asked by the start of a
+// pass only when the thread has no active window, and by its end to own the shown file.
 HWND GetMainWnd();
 
 // Has the host convert page content to plain UTF-16 text into *text. The host's result, or 0

@@ -6,43 +6,15 @@
 #include <vector>
 
 #include "support/AnsiText.h"
+#include "support/FakeHost.h"
 #include "support/PassTest.h"
 #include "support/Registry.h"
 #include "support/TempFiles.h"
+#include "support/TestWindow.h"
 #include "support/TreePassRecord.h"
 #include "support/WindowAutomation.h"
 
 namespace {
-
-// A visible, active top-level window of the test thread, as the host's main window is when
-// the user picks the menu command.
-class HostWindow {
-public:
-    explicit HostWindow(const RECT& placement)
-    {
-        static const ATOM windowClass = [] {
-            WNDCLASSA description = {};
-            description.lpfnWndProc = DefWindowProcA;
-            description.hInstance = GetModuleHandleA(nullptr);
-            description.lpszClassName = "KerrowTestHost";
-            return RegisterClassA(&description);
-        }();
-        window_ = CreateWindowExA(0, MAKEINTATOM(windowClass), "Host",
-                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, placement.left,
-                                  placement.top, placement.right - placement.left,
-                                  placement.bottom - placement.top, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
-        SetActiveWindow(window_);
-    }
-    ~HostWindow() { DestroyWindow(window_); }
-    HostWindow(const HostWindow&) = delete;
-    HostWindow& operator=(const HostWindow&) = delete;
-
-    HWND Handle() const { return window_; }
-
-private:
-    HWND window_;
-};
 
 RECT WorkArea()
 {
@@ -53,6 +25,12 @@ RECT WorkArea()
 
 class OptionsDialogWindowTest : public PassTest {
 protected:
+    void SetUp() override
+    {
+        PassTest::SetUp();
+        ResetFakeHost();
+    }
+
     void EndIfOpen(RecordBytes& pass)
     {
         if (void* file = pass.Pointer(kPassUserDataOffset)) {
@@ -80,17 +58,21 @@ TEST_F(OptionsDialogWindowTest, DialogBelongsToTheActiveHostWindowAndDisablesIt)
         RECT host;
         bool pressOk;
         bool centredOverHost;
+        bool minimized = false;  // then centred in the work area, not at the icon
     } cases[] = {
         {"host in the middle, cancelled", {200, 150, 900, 650}, false, true},
         {"host in the middle, OK", {200, 150, 900, 650}, true, true},
         {"host at the right edge", {work.right - 150, 100, work.right + 450, 500}, false, false},
         {"host at the top left, above the work area",
          {work.left - 300, work.top - 200, work.left + 100, work.top + 100}, true, false},
+        {"host minimized", {200, 150, 900, 650}, false, false, true},
     };
     LoadModule();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        HostWindow host(c.host);
+        TestWindow host(c.host);
+        if (c.minimized)
+            ShowWindow(host.Handle(), SW_MINIMIZE);
         ASSERT_EQ(GetActiveWindow(), host.Handle());
         std::string target = folder_.File((std::string(c.label) + ".txt").c_str());
         SeenWhileOpen seen;
@@ -123,21 +105,55 @@ TEST_F(OptionsDialogWindowTest, DialogBelongsToTheActiveHostWindowAndDisablesIt)
             EXPECT_NEAR(d.left + d.right, c.host.left + c.host.right, 2);
             EXPECT_NEAR(d.top + d.bottom, c.host.top + c.host.bottom, 2);
         }
+        if (c.minimized) {
+            EXPECT_NEAR(d.left + d.right, work.left + work.right, 2);
+            EXPECT_NEAR(d.top + d.bottom, work.top + work.bottom, 2);
+        }
         EndIfOpen(pass);
     }
 }
 
-TEST_F(OptionsDialogWindowTest, WithoutAnActiveWindowTheDialogHasNoOwner)
+// With no active window the dialog belongs to the host's main window, which the start asks
+// for only then; a host that names none, or names the desktop, leaves the dialog unowned.
+TEST_F(OptionsDialogWindowTest, WithoutAnActiveWindowTheDialogBelongsToTheHostsMainWindow)
 {
-    ASSERT_EQ(GetActiveWindow(), nullptr);
+    enum Named { kNone, kHostWindow, kDesktop };
+    const struct {
+        const char* label;
+        bool hostActive;
+        Named named;
+        bool ownedByHost;
+        int mainWindowCalls;
+    } cases[] = {
+        {"no active window, the host names its main window", false, kHostWindow, true, 1},
+        {"no active window, the host names none", false, kNone, false, 1},
+        {"no active window, the host names the desktop", false, kDesktop, false, 1},
+        {"an active host window: the host is not asked", true, kDesktop, true, 0},
+    };
     LoadModule();
-    HWND owner = reinterpret_cast<HWND>(1);
-    Start([&](HWND dialog) {
-        owner = GetWindow(dialog, GW_OWNER);
-        PressButton(dialog, IDCANCEL);
-        WaitUntilClosed(dialog);
-    });
-    EXPECT_EQ(owner, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestWindow host({200, 150, 900, 650}, nullptr, c.hostActive);
+        ASSERT_EQ(GetActiveWindow(), c.hostActive ? host.Handle() : nullptr);
+        ResetFakeHost();
+        FakeHost().mainWindow = c.named == kHostWindow ? host.Handle()
+                                : c.named == kDesktop  ? GetDesktopWindow()
+                                                       : nullptr;
+        HWND owner = reinterpret_cast<HWND>(1);
+        bool hostEnabled = true, desktopEnabled = false;
+        Start([&](HWND dialog) {
+            owner = GetWindow(dialog, GW_OWNER);
+            hostEnabled = IsWindowEnabled(host.Handle()) != FALSE;
+            desktopEnabled = IsWindowEnabled(GetDesktopWindow()) != FALSE;
+            PressButton(dialog, IDCANCEL);
+            WaitUntilClosed(dialog);
+        });
+        EXPECT_EQ(owner, c.ownedByHost ? host.Handle() : nullptr);
+        EXPECT_EQ(hostEnabled, !c.ownedByHost);
+        EXPECT_TRUE(desktopEnabled);
+        EXPECT_TRUE(IsWindowEnabled(host.Handle()));
+        EXPECT_EQ(FakeHost().mainWindowCalls, c.mainWindowCalls);
+    }
 }
 
 // One walk through the dialog with the keyboard alone, as a person would make it.

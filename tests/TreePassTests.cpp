@@ -186,12 +186,15 @@ TEST_F(TreePassTest, WholePassWritesEveryPageAndClosesWithoutShowing)
                                OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(other, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    // The start asked for the host's main window, as no window was active; the rest of the
+    // pass does not.
+    int callsOfTheStart = FakeHost().mainWindowCalls;
     EXPECT_EQ(ExportPage(file, "First", "one"), 1);
     EXPECT_EQ(ExportPage(file, "Second", "two"), 1);
     EXPECT_EQ(End(file), 1);
     EXPECT_EQ(ReadFileBytes(path), BlockWithPath("First", "First", "one") +
                                        BlockWithPath("Second", "Second", "two"));
-    EXPECT_EQ(FakeHost().mainWindowCalls, 0);
+    EXPECT_EQ(FakeHost().mainWindowCalls, callsOfTheStart);
 }
 
 TEST_F(TreePassTest, ResultIsHandedToTheShellAfterItWasClosed)
@@ -205,8 +208,9 @@ TEST_F(TreePassTest, ResultIsHandedToTheShellAfterItWasClosed)
     void* file = pass.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ExportPage(file, "Only", "page"), 1);
+    int callsBeforeTheEnd = FakeHost().mainWindowCalls;
     EXPECT_EQ(End(file), 1);
-    EXPECT_EQ(FakeHost().mainWindowCalls, 1);
+    EXPECT_EQ(FakeHost().mainWindowCalls, callsBeforeTheEnd + 1);
     std::string record = recorder.WaitForRecord(kWindowWaitMs);
     EXPECT_EQ(record, path + "\n" + BlockWithPath("Only", "Only", "page"));
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/CDialog.h"
+#include "support/TestWindow.h"
 #include "support/WindowAutomation.h"
 
 namespace {
@@ -155,6 +156,90 @@ TEST(CDialogTest, RadioGroupRunsFromItsFirstButtonToTheNextGroup)
     EXPECT_EQ(seen.fromMiddle, 7);
     EXPECT_TRUE(seen.middleChecked);  // as the group's own load left it
     EXPECT_EQ(seen.fromPush, 7);
+}
+
+// The host's main window with a tool window it owns and a window that one owns in turn: the
+// dialog belongs to the last active popup of the chain's root and disables every enabled
+// window from its owner up to the root, then enables exactly those again however it ends.
+TEST(CDialogTest, OwnerChainIsDisabledWhileOpenAndExactlyThoseEnabledAgain)
+{
+    enum Active { kMain, kTool, kInner };
+    enum Ending { kPressOk, kPressCancel, kInitThrows, kNoTemplate };
+    const struct {
+        const char* label;
+        Active active;
+        bool toolDisabledBefore;
+        Ending ending;
+        bool mainDisabled, toolDisabled, innerDisabled;  // while the dialog is open
+    } cases[] = {
+        {"main window active", kMain, false, kPressOk, true, false, false},
+        {"owned tool window active", kTool, false, kPressOk, true, true, false},
+        {"tool window active, cancelled", kTool, false, kPressCancel, true, true, false},
+        {"window two owners down active", kInner, false, kPressCancel, true, true, true},
+        {"a disabled window in the chain stays disabled", kInner, true, kPressOk, true, true,
+         true},
+        {"a handler that throws", kTool, false, kInitThrows, true, true, false},
+        {"a dialog that cannot be created", kInner, false, kNoTemplate, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RECT placement = {100, 100, 400, 300};
+        TestWindow main(placement);
+        TestWindow tool(placement, main.Handle());
+        TestWindow inner(placement, tool.Handle());
+        HWND active = c.active == kMain ? main.Handle()
+                      : c.active == kTool ? tool.Handle()
+                                          : inner.Handle();
+        SetActiveWindow(active);
+        ASSERT_EQ(GetActiveWindow(), active);
+        if (c.toolDisabledBefore)
+            EnableWindow(tool.Handle(), FALSE);
+        struct {
+            HWND owner = nullptr;
+            bool main = false, tool = false, inner = false;
+        } disabled;
+        auto look = [&] {
+            disabled.main = !IsWindowEnabled(main.Handle());
+            disabled.tool = !IsWindowEnabled(tool.Handle());
+            disabled.inner = !IsWindowEnabled(inner.Handle());
+        };
+        INT_PTR result = 0;
+        {
+            UserActions person([&] {
+                if (c.ending == kInitThrows || c.ending == kNoTemplate)
+                    return;
+                HWND shown = WaitForWindow("#32770", "Throwing test");
+                ASSERT_NE(shown, nullptr);
+                disabled.owner = GetWindow(shown, GW_OWNER);
+                look();
+                PressButton(shown, c.ending == kPressOk ? IDOK : IDCANCEL);
+                WaitUntilClosed(shown);
+            });
+            if (c.ending == kNoTemplate) {
+                // The owner chain is the same; the template is missing.
+                struct MissingTemplate : CDialog {
+                    MissingTemplate() : CDialog(999, nullptr) {}
+                } missing;
+                result = missing.DoModal();
+            } else {
+                ThrowingDialog dialog(c.ending == kInitThrows ? Thrower::kInitDialog
+                                                              : Thrower::kNone);
+                result = dialog.DoModal();
+            }
+        }
+        if (c.ending == kPressOk || c.ending == kPressCancel) {
+            EXPECT_EQ(result, c.ending == kPressOk ? IDOK : IDCANCEL);
+            EXPECT_EQ(disabled.owner, active);
+            EXPECT_EQ(disabled.main, c.mainDisabled);
+            EXPECT_EQ(disabled.tool, c.toolDisabled);
+            EXPECT_EQ(disabled.inner, c.innerDisabled);
+        } else {
+            EXPECT_EQ(result, c.ending == kInitThrows ? IDCANCEL : -1);
+        }
+        EXPECT_TRUE(IsWindowEnabled(main.Handle()));
+        EXPECT_EQ(IsWindowEnabled(tool.Handle()) == FALSE, c.toolDisabledBefore);
+        EXPECT_TRUE(IsWindowEnabled(inner.Handle()));
+    }
 }
 
 }  // namespace
