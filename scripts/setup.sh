@@ -15,6 +15,9 @@ packages=(
   wine wine32:i386
   xvfb x11-utils
   locales
+  # The differential test of the stand-in host's HTML reading: Python's html.parser on the
+  # pages of a small documentation package, read where the package puts them.
+  python3 maint-guide-ru
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

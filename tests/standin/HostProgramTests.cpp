@@ -232,6 +232,22 @@ TEST_F(HostProgramTest, CharactersTheCodePageLacksAreToldAndAreNoFailure)
     EXPECT_NE(output.find(BlockWithoutPath("07 ??? ??", "??? page")), std::string::npos) << output;
 }
 
+// Text pages that go to the plug-in for conversion arrive whole where the file holds them: a
+// UTF-8 file keeps the text the code page lacks, and a NUL is a space, not the page's end.
+TEST_F(HostProgramTest, TextPagesHandedForConversionArriveWhole)
+{
+    Write(u8"07 日本語.txt", u8"日本語 page");
+    Write("08 nul.txt", std::string("before\0after", 12));
+    HostRun run = Export({"--full-path", "off", "--utf8", "on"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    std::string output = ReadFileBytes(output_);
+    EXPECT_NE(output.find(BlockWithoutPath("07 ???", u8"日本語 page") +
+                          BlockWithoutPath("08 nul", "before after")),
+              std::string::npos)
+        << output;
+}
+
 // Web pages in a UTF-16 file, as .htm, or with a NUL: the text after the NUL is kept.
 TEST_F(HostProgramTest, WebPagesOfEveryFormArriveWhole)
 {

@@ -14,6 +14,7 @@
 #include "HostWindow.h"
 #include "OptionsAnswerer.h"
 #include "PluginSession.h"
+#include "ProgramArguments.h"
 #include "TextEncoding.h"
 #include "res/resource.h"
 
@@ -303,10 +304,7 @@ int Run(const std::vector<std::wstring>& args)
 
 int main()
 {
-    int count = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::wstring> args(argv + 1, argv + count);
-    LocalFree(argv);
+    std::vector<std::wstring> args = ProgramArguments();
     try {
         return Run(args);
     } catch (const std::bad_alloc&) {

@@ -1,0 +1,67 @@
+// Converts files with the stand-in host's converters and writes each one's plain text in UTF-8
+// to OUTPUT\NAME.txt, for the differential tests against independent converters:
+//   standin_convert html|rtf OUTPUT FILE...
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "HtmlToText.h"
+#include "ProgramArguments.h"
+#include "RtfToText.h"
+#include "TextEncoding.h"
+
+namespace {
+
+bool ReadAll(const std::wstring& path, std::string& bytes)
+{
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr)
+        return false;
+    char buffer[65536];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.append(buffer, read);
+    std::fclose(file);
+    return true;
+}
+
+bool WriteAll(const std::wstring& path, const std::string& bytes)
+{
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (file == nullptr)
+        return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+int Convert(const std::vector<std::wstring>& args)
+{
+    if (args.size() < 3 || (args[0] != L"html" && args[0] != L"rtf")) {
+        std::fputs("usage: standin_convert html|rtf OUTPUT FILE...\n", stderr);
+        return 1;
+    }
+    int failures = 0;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::wstring& source = args[i];
+        std::string bytes, note;
+        std::wstring text;
+        bool converted = ReadAll(source, bytes) &&
+                         (args[0] == L"html" ? (text = HtmlToText(bytes, note), true)
+                                             : RtfToText(bytes, text));
+        std::wstring name = source.substr(source.find_last_of(L"\\/") + 1);
+        if (!converted ||
+            !WriteAll(args[1] + L"\\" + name + L".txt", HostText::Utf8FromWide(text))) {
+            std::fprintf(stderr, "standin_convert: cannot convert %s\n",
+                         HostText::Utf8FromWide(source).c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 2;
+}
+
+}  // namespace
+
+int main()
+{
+    return Convert(ProgramArguments());
+}

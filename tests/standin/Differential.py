@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""The stand-in host's converters against independent converters of the same documents.
+
+  Differential.py STANDIN_CONVERT RTF_FOLDER
+
+HTML: every page of the maint-guide-ru package (scripts/setup.sh installs it), read where the
+package puts it, against an extraction with Python's html.parser. RTF: each NAME.rtf in
+RTF_FOLDER, which LibreOffice wrote from NAME.fodt (texts of our own), against
+NAME.libreoffice.txt, LibreOffice's own text export of that RTF.
+
+The two sides are compared as sequences of words: line breaks, indentation and the tabs
+between table cells are layout, not text. The differences that remain are explained, and
+undone before the comparison, in the functions named after them below:
+- html.parser is only a tokenizer: the extraction below adds what a reader of a page expects
+  and what the host does (the contents of <head>, <script>, <style>, <template> and of
+  elements with the hidden attribute or an inline display:none are left out; block elements
+  and cells separate words). Character references are decoded by html.parser itself.
+- LibreOffice's text export keeps hidden text, where the host leaves it out: the hidden words
+  of each fixture are listed in HIDDEN_WORDS and taken out of LibreOffice's side.
+- LibreOffice's text export writes a footnote's number where it stands and drops its text;
+  the host keeps the text in brackets at the end of its paragraph and drops the number.
+- LibreOffice's text export writes "•" for every list bullet, whatever its character; the
+  host writes the character the RTF holds (here "–" for the dash list).
+"""
+import difflib
+import html.parser
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+
+HTML_PAGES = pathlib.Path("/usr/share/doc/maint-guide-ru/html")
+
+HIDDEN_WORDS = {"notes": ["скрытое", "слово"]}
+DASH_LIST_BULLETS = {"notes": 1}
+
+SKIPPED = {"head", "script", "style", "template"}
+VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source",
+        "track", "wbr"}
+BLOCKS = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "dl", "table", "pre",
+          "blockquote", "figure", "address", "br", "div", "li", "tr", "dt", "dd", "hr",
+          "section", "article", "title", "body", "nav", "header", "footer", "main", "aside",
+          "caption", "center", "form", "fieldset", "legend", "details", "summary",
+          "figcaption", "option", "thead", "tbody", "tfoot", "td", "th"}
+
+
+def hides(attrs):
+    for name, value in attrs:
+        if name == "hidden":
+            return True
+        if name == "style" and value is not None:
+            style = re.sub(r"\s+", "", value).lower()
+            if re.search(r"(^|;)display:none(;|!|$)", style):
+                return True
+    return False
+
+
+class Extraction(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.parts = []
+        self.hidden = []  # the open elements whose content is left out
+
+    def handle_starttag(self, tag, attrs):
+        if self.hidden:
+            if tag == self.hidden[-1]:
+                self.hidden.append(tag)
+            return
+        if tag not in VOID and (tag in SKIPPED or hides(attrs)):
+            self.hidden.append(tag)
+        elif tag in BLOCKS:
+            self.parts.append("\n")
+
+    def handle_startendtag(self, tag, attrs):
+        if not self.hidden and tag in BLOCKS and not hides(attrs):
+            self.parts.append("\n")
+
+    def handle_endtag(self, tag):
+        if self.hidden:
+            if tag == self.hidden[-1]:
+                self.hidden.pop()
+            return
+        if tag in BLOCKS:
+            self.parts.append("\n")
+
+    def handle_data(self, data):
+        if not self.hidden:
+            self.parts.append(data)
+
+
+def words(text):
+    # HTML's white space, and no more: a no-break space stays inside its word.
+    return [word for word in re.split(r"[ \t\n\r\f]+", text) if word]
+
+
+def reference_html(page):
+    extraction = Extraction()
+    extraction.feed(page.read_text(encoding="utf-8"))
+    extraction.close()
+    return words("".join(extraction.parts))
+
+
+def convert(tool, kind, files, folder):
+    def windows(path):
+        return "Z:" + str(path).replace("/", "\\")
+    command = ["wine", tool, kind, windows(folder)] + [windows(f) for f in files]
+    # Code page 1251, as every test of the host runs.
+    result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                            env=dict(os.environ, LC_ALL="ru_RU.UTF-8"))
+    if result.returncode != 0:
+        sys.exit(f"FAILED: {' '.join(command)} exited {result.returncode}: "
+                 f"{result.stderr.decode(errors='replace')}")
+    return {f: (folder / (f.name + ".txt")).read_text(encoding="utf-8") for f in files}
+
+
+def host_rtf_words(name, text):
+    # The host's footnotes in brackets are what LibreOffice's export leaves out.
+    return words(re.sub(r" \[[^\]]*\]", "", text))
+
+
+def libreoffice_words(name, text):
+    text = text.lstrip("\ufeff")
+    # A footnote's number, glued to the word before it.
+    text = re.sub(r"(?<=[^\s\d])\d+(?=\s|$)", "", text, flags=re.M)
+    found = words(text)
+    hidden = HIDDEN_WORDS.get(name, [])
+    for at in range(len(found) - len(hidden) + 1):
+        if hidden and found[at:at + len(hidden)] == hidden:
+            del found[at:at + len(hidden)]
+            break
+    dashes = DASH_LIST_BULLETS.get(name, 0)
+    bullets = [at for at, word in enumerate(found) if word == "•"]
+    for at in bullets[len(bullets) - dashes:]:
+        found[at] = "–"
+    return found
+
+
+def compare(label, ours, theirs):
+    if ours == theirs:
+        return 0
+    diff = difflib.unified_diff(theirs, ours, "reference", "stand-in host", lineterm="", n=3)
+    print(f"FAILED: {label} differs:\n" + "\n".join(list(diff)[:60]), file=sys.stderr)
+    return 1
+
+
+def main():
+    tool, rtf_folder = sys.argv[1], pathlib.Path(sys.argv[2])
+    pages = sorted(HTML_PAGES.glob("*.html"))
+    if not pages:
+        sys.exit(f"FAILED: no pages in {HTML_PAGES}: run scripts/setup.sh")
+    documents = sorted(rtf_folder.glob("*.rtf"))
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        out = pathlib.Path(folder)
+        for page, text in convert(tool, "html", pages, out).items():
+            failures += compare(page.name, words(text), reference_html(page))
+        for document, text in convert(tool, "rtf", documents, out).items():
+            name = document.stem
+            export = document.with_name(name + ".libreoffice.txt").read_text(encoding="utf-8")
+            failures += compare(document.name, host_rtf_words(name, text),
+                                libreoffice_words(name, export))
+    compared = len(pages) + len(documents)
+    print(f"{compared - failures} passed, {failures} failed: {len(pages)} pages of "
+          f"{HTML_PAGES} and {len(documents)} RTF documents against independent converters")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
