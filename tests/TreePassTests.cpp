@@ -419,8 +419,8 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
     EXPECT_NE(fileWhenTold.find("Plain"), std::string::npos);  // closed and complete
     EXPECT_NE(recorder.WaitForRecord(kWindowWaitMs), "");
 
-    // The count starts again at the next start: this pass has nothing to tell, and a box
-    // would fail the test through the watchdog.
+    // The count starts again at the next start: this pass has nothing to tell. Its end runs
+    // inside a watchdog's scope, so that a box fails the test instead of waiting for a person.
     DeleteFileA(log.c_str());
     RecordBytes second = StartWith(folder_.File("fits.txt")).pass;
     file = second.Pointer(kPassUserDataOffset);
@@ -431,6 +431,7 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
     page.userData = file;
     RecordBytes record = PageRecord(page);
     EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
+    UserActions nobody([] {});
     EXPECT_EQ(End(file), 1);
 }
 

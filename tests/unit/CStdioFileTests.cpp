@@ -1,12 +1,15 @@
 // The output file class against the C runtime's own text-mode stream, byte for byte, and its
 // hold on the file while it is open.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/CStdioFile.h"
+#include "support/ImportHook.h"
 #include "support/TempFiles.h"
 
 namespace {
@@ -182,6 +185,106 @@ TEST(CStdioFileTest, CreateCutsAnExistingFileAndReportsItsFullPath)
     EXPECT_TRUE(file.WriteString("new"));
     EXPECT_TRUE(file.Close());
     EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+// A text piece that starts with LF is its own: a CR just before it in memory belongs to no
+// pair, and the piece's first byte is never looked behind. The second case puts the piece at
+// the very start of readable memory, so that a look behind it faults.
+TEST(CStdioFileTest, LineFeedThatStartsAPieceIsNoPairWithTheByteBeforeIt)
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    auto* pages = static_cast<char*>(
+        VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    char* const afterGuard = pages + page;
+    afterGuard[0] = '\n';
+    afterGuard[1] = 'b';
+    afterGuard[8] = '\r';
+    afterGuard[9] = '\n';
+    afterGuard[10] = 'c';
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages, page, PAGE_NOACCESS, &old));
+    const struct {
+        const char* label;
+        std::string_view piece;
+    } cases[] = {
+        {"CR before the piece in memory", std::string_view(afterGuard + 9, 2)},
+        {"piece at the start of readable memory", std::string_view(afterGuard, 2)},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(folder.File("piece.txt").c_str(), kTextOutput));
+        EXPECT_TRUE(file.WriteText(c.piece));
+        EXPECT_TRUE(file.Close());
+        std::string expected = "\r\n" + std::string(c.piece.substr(1));
+        EXPECT_EQ(ReadFileBytes(folder.File("piece.txt")), expected);
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+// A disk that takes fewer bytes than it was given, while the call reports success: the write
+// and the close that wrote them see the loss.
+BOOL(WINAPI* realWriteFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) = nullptr;
+
+BOOL WINAPI ShortWriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                           LPOVERLAPPED overlapped)
+{
+    return realWriteFile(file, bytes, count > 1 ? count - 1 : count, written, overlapped);
+}
+
+TEST(CStdioFileTest, WriteThatTakesFewerBytesThanGivenIsAFailure)
+{
+    realWriteFile = reinterpret_cast<decltype(realWriteFile)>(
+        ReplaceImport(GetModuleHandleA(nullptr), "kernel32.dll", "WriteFile",
+                      reinterpret_cast<void*>(&ShortWriteFile)));
+    ASSERT_NE(realWriteFile, nullptr);
+    TempFolder folder;
+    struct Seen {
+        bool written, closed, failed;
+    };
+    auto writeAndClose = [&](const std::string& text) {
+        CStdioFile file;
+        EXPECT_TRUE(file.Open(folder.File("short.txt").c_str(), kTextOutput));
+        Seen seen{};
+        seen.written = file.WriteString(text);
+        seen.closed = file.Close();
+        seen.failed = file.HasError();
+        return seen;
+    };
+    Seen large = writeAndClose(Repeat('x', 2 * kBuffer));
+    Seen small = writeAndClose("fits in the buffer");
+    ReplaceImport(GetModuleHandleA(nullptr), "kernel32.dll", "WriteFile",
+                  reinterpret_cast<void*>(realWriteFile));
+    EXPECT_FALSE(large.written);
+    EXPECT_FALSE(large.closed);
+    EXPECT_TRUE(large.failed);
+    EXPECT_TRUE(small.written);  // still in the buffer
+    EXPECT_FALSE(small.closed);
+    EXPECT_TRUE(small.failed);
+}
+
+// Opening another file on an open object first writes out and closes the one it held.
+TEST(CStdioFileTest, OpenOnAnOpenFileWritesOutAndClosesTheOldOne)
+{
+    TempFolder folder;
+    std::string first = folder.File("first.txt");
+    std::string second = folder.File("second.txt");
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(first.c_str(), kTextOutput));
+    EXPECT_TRUE(file.WriteString("first\n"));
+    ASSERT_TRUE(file.Open(second.c_str(), kTextOutput));
+    EXPECT_EQ(ReadFileBytes(first), "first\r\n");
+    CStdioFile again;
+    EXPECT_TRUE(again.Open(first.c_str(), kTextOutput));
+    EXPECT_TRUE(again.Close());
+    EXPECT_TRUE(file.WriteString("second"));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadFileBytes(second), "second");
+    EXPECT_EQ(std::string(file.GetFilePath()), second);
 }
 
 }  // namespace
