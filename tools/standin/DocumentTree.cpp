@@ -262,25 +262,31 @@ bool StartsWithUtf16Mark(PageFile& file)
     return file.Rewind() && marked;
 }
 
-// A text page by its byte order mark or its bytes. Pages that need their wide text (UTF-16,
+// A text page by its bytes or its byte order mark. Pages that need their wide text (UTF-16,
 // a NUL, characters the code page lacks) are read again whole, which only they cost.
 ReadEnd ReadTextPage(PageFile& file, std::string& buffer, std::wstring& wide,
                      PageContent& content)
 {
     std::string raw;
     std::wstring text;
-    if (StartsWithUtf16Mark(file)) {
-        ReadEnd end = ReadBytes(file, buffer, raw);
-        if (end == ReadEnd::kWhole && HostText::WideFromUtf16WithMark(raw, text))
-            TakeWideText(std::move(text), content);
-        return end;
-    }
     const char* const kNotUtf8 = "not valid UTF-8: read in code page 1251";
     ReadEnd end = ReadUtf8Text(file, buffer, wide, content.bytes);
-    if (end == ReadEnd::kRefused) {
+    // A UTF-16 byte order mark is no UTF-8 (and its text has NULs), so only a page that UTF-8
+    // did not read is looked at for one.
+    if (end == ReadEnd::kRefused || end == ReadEnd::kNeedsWideText) {
         content.bytes.clear();
-        content.note = kNotUtf8;
-        end = file.Rewind() ? Read1251Text(file, buffer, wide, content.bytes) : ReadEnd::kFailed;
+        if (!file.Rewind())
+            return ReadEnd::kFailed;
+        if (StartsWithUtf16Mark(file)) {
+            end = ReadBytes(file, buffer, raw);
+            if (end == ReadEnd::kWhole && HostText::WideFromUtf16WithMark(raw, text))
+                TakeWideText(std::move(text), content);
+            return end;
+        }
+        if (end == ReadEnd::kRefused) {
+            content.note = kNotUtf8;
+            end = Read1251Text(file, buffer, wide, content.bytes);
+        }
     }
     if (end != ReadEnd::kNeedsWideText) {
         ReadLoneCarriageReturnsAsLineEnds(content.bytes);
