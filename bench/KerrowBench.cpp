@@ -158,6 +158,29 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Seven alternating runs of a pass and of its baseline, into real files and into the null
+// device, so that both meet the same state of the machine: each figure is the median, with
+// its ratio to the baseline's median. Real files are what users have; the null device keeps
+// the disk out. `note` follows each figure's name.
+void CompareAlternating(const std::string& what, const std::function<double(const std::string&)>& pass,
+                        const std::function<double(const std::string&)>& baseline, double target,
+                        const char* note = "")
+{
+    std::string passFile = TempPath("kerrow-bench-pass.txt");
+    std::string baselineFile = TempPath("kerrow-bench-baseline.txt");
+    for (bool realFile : {true, false}) {
+        std::vector<double> passTimes, baselineTimes;
+        for (int run = 0; run < 7; ++run) {
+            passTimes.push_back(pass(realFile ? passFile : "NUL"));
+            baselineTimes.push_back(baseline(realFile ? baselineFile : "NUL"));
+        }
+        std::string name = what + " to " + (realFile ? "a file" : "NUL") + " (s)" + note;
+        Report(name.c_str(), Median(passTimes), "s", Median(baselineTimes), target);
+    }
+    DeleteFileA(passFile.c_str());
+    DeleteFileA(baselineFile.c_str());
+}
+
 void Throughput(size_t count, size_t bodySize)
 {
     ClearSettings();
@@ -168,26 +191,17 @@ void Throughput(size_t count, size_t bodySize)
         blocks.push_back(BlockOf(page));
     std::string pluginFile = TempPath("kerrow-bench-plugin.txt");
     std::string straightFile = TempPath("kerrow-bench-straight.txt");
-    // One run into files shows that both write the same bytes. The timed runs of the two
-    // alternate, so that both meet the same state of the machine; the median of seven is the
-    // figure. Real files are what users have; the null device keeps the disk out.
+    // One run into files shows that both write the same bytes.
     ExportThroughPlugin(plugin, pages, pluginFile);
     WriteStraight(blocks, straightFile);
     bool same = ReadFileBytes(pluginFile) == ReadFileBytes(straightFile);
-    for (bool realFile : {true, false}) {
-        std::vector<double> exported, straight;
-        for (int run = 0; run < 7; ++run) {
-            exported.push_back(ExportThroughPlugin(plugin, pages, realFile ? pluginFile : "NUL"));
-            straight.push_back(WriteStraight(blocks, realFile ? straightFile : "NUL"));
-        }
-        char what[96];
-        std::snprintf(what, sizeof(what), "export %zu pages of %zu KB to %s (s)%s", count,
-                      bodySize / 1024, realFile ? "a file" : "NUL",
-                      same ? "" : " [OUTPUT DIFFERS]");
-        Report(what, Median(exported), "s", Median(straight), 0.70);
-    }
     DeleteFileA(pluginFile.c_str());
     DeleteFileA(straightFile.c_str());
+    CompareAlternating(
+        "export " + std::to_string(count) + " pages of " + std::to_string(bodySize / 1024) + " KB",
+        [&](const std::string& path) { return ExportThroughPlugin(plugin, pages, path); },
+        [&](const std::string& path) { return WriteStraight(blocks, path); }, 0.70,
+        same ? "" : " [OUTPUT DIFFERS]");
 }
 
 // The plug-in's own heap use, seen through its imports of the C runtime's allocator: the
@@ -419,9 +433,10 @@ void SettingsLoad()
                 "settings load with 2,000 recent files", full * 1000, empty * 1000, full / empty);
 }
 
-// Pages of Cyrillic text, with a few characters the code page 1251 lacks in every line: as
-// ANSI text pages (those characters left out) or as pages the host converts.
-std::vector<SyntheticPage> MakeCyrillicPages(size_t count, size_t bodyBytes, bool converted)
+// Pages of `bodyLength` characters of Cyrillic text, with a few characters the code page 1251
+// lacks in every line: as ANSI text pages (those characters left out) or as pages the host
+// converts (twice the bytes in UTF-16).
+std::vector<SyntheticPage> MakeCyrillicPages(size_t count, size_t bodyLength, bool converted)
 {
     const std::wstring line = L"\u0421\u0442\u0440\u043E\u043A\u0430 \u0442\u0435\u043A"
                               L"\u0441\u0442\u0430 \u0441\u0442\u0440\u0430\u043D\u0438"
@@ -431,7 +446,7 @@ std::vector<SyntheticPage> MakeCyrillicPages(size_t count, size_t bodyBytes, boo
         pages[i].title = "Page " + std::to_string(i);
         pages[i].path = "Document\\" + pages[i].title;
         std::wstring text;
-        while (text.size() < bodyBytes / 2) {
+        while (text.size() < bodyLength) {
             text += line + std::to_wstring(text.size());
             text += converted ? L" \u4E2D \U0001F600\n" : L"\n";
         }
@@ -481,33 +496,23 @@ double ConvertStraight(const std::vector<SyntheticPage>& pages, const std::strin
 }
 
 // Converted pages through the plug-in against the plain conversion, to a file and to NUL.
-void ConvertedPages(size_t count, size_t bodyBytes)
+void ConvertedPages(size_t count, size_t bodyLength)
 {
     StoreUtf8Output(false);
     Plugin plugin;
-    std::vector<SyntheticPage> pages = MakeCyrillicPages(count, bodyBytes, true);
-    std::string pluginFile = TempPath("kerrow-bench-plugin.txt");
-    std::string straightFile = TempPath("kerrow-bench-straight.txt");
-    for (bool realFile : {true, false}) {
-        std::vector<double> exported, straight;
-        for (int run = 0; run < 7; ++run) {
-            exported.push_back(ExportThroughPlugin(plugin, pages, realFile ? pluginFile : "NUL"));
-            straight.push_back(ConvertStraight(pages, realFile ? straightFile : "NUL"));
-        }
-        char what[96];
-        std::snprintf(what, sizeof(what), "%zu converted pages of %zu KB to %s (s)", count,
-                      bodyBytes / 1024, realFile ? "a file" : "NUL");
-        Report(what, Median(exported), "s", Median(straight), 1.5);
-    }
-    DeleteFileA(pluginFile.c_str());
-    DeleteFileA(straightFile.c_str());
+    std::vector<SyntheticPage> pages = MakeCyrillicPages(count, bodyLength, true);
+    CompareAlternating(
+        std::to_string(count) + " converted pages of " + std::to_string(bodyLength / 1024) +
+            " K characters",
+        [&](const std::string& path) { return ExportThroughPlugin(plugin, pages, path); },
+        [&](const std::string& path) { return ConvertStraight(pages, path); }, 1.5);
 }
 
 // The same pages written in UTF-8 against ANSI, each through a fresh load of the plug-in
 // that reads its choice from the registry; Cyrillic doubles in bytes.
-void Utf8AgainstAnsi(size_t count, size_t bodyBytes, bool converted)
+void Utf8AgainstAnsi(size_t count, size_t bodyLength, bool converted)
 {
-    std::vector<SyntheticPage> pages = MakeCyrillicPages(count, bodyBytes, converted);
+    std::vector<SyntheticPage> pages = MakeCyrillicPages(count, bodyLength, converted);
     // A copy of the module under another name is a second module with settings of its own;
     // a page through each makes it read them before the registry changes for the other.
     CopyFileA("Kerrow.dll", "Kerrow-utf8-bench.dll", FALSE);
@@ -517,22 +522,11 @@ void Utf8AgainstAnsi(size_t count, size_t bodyBytes, bool converted)
     StoreUtf8Output(true);
     Plugin utf8("Kerrow-utf8-bench.dll");
     ExportThroughPlugin(utf8, {pages[0]}, "NUL");
-    std::string ansiFile = TempPath("kerrow-bench-ansi.txt");
-    std::string utf8File = TempPath("kerrow-bench-utf8.txt");
-    for (bool realFile : {true, false}) {
-        std::vector<double> inAnsi, inUtf8;
-        for (int run = 0; run < 7; ++run) {
-            inUtf8.push_back(ExportThroughPlugin(utf8, pages, realFile ? utf8File : "NUL"));
-            inAnsi.push_back(ExportThroughPlugin(ansi, pages, realFile ? ansiFile : "NUL"));
-        }
-        char what[96];
-        std::snprintf(what, sizeof(what), "UTF-8: %zu %s pages of %zu KB to %s (s)", count,
-                      converted ? "converted" : "text", bodyBytes / 1024,
-                      realFile ? "a file" : "NUL");
-        Report(what, Median(inUtf8), "s", Median(inAnsi), 1.5);
-    }
-    DeleteFileA(ansiFile.c_str());
-    DeleteFileA(utf8File.c_str());
+    CompareAlternating(
+        "UTF-8: " + std::to_string(count) + (converted ? " converted" : " text") + " pages of " +
+            std::to_string(bodyLength / 1024) + " K chars",
+        [&](const std::string& path) { return ExportThroughPlugin(utf8, pages, path); },
+        [&](const std::string& path) { return ExportThroughPlugin(ansi, pages, path); }, 1.5);
     FreeLibrary(utf8.module);
     utf8.module = nullptr;
     DeleteFileA("Kerrow-utf8-bench.dll");

@@ -155,17 +155,80 @@ size_t Stage(std::wstring_view chunk, wchar_t* staged, size_t& replaced)
     return length;
 }
 
-// UTF-8 holds every code point; only a lone surrogate is none, and it becomes U+FFFD.
-void PrepareForUtf8(wchar_t* units, size_t length, size_t& replaced)
+// A code page of one byte per character, by table in one walk: the code points it lacks are
+// counted, a surrogate pair becomes one "?", and an LF not after a CR becomes CR LF. `previous`
+// is the last unit of the chunk before, so that a CR LF pair is one line end across chunks.
+size_t EncodeSingleByte(const wchar_t* units, size_t length, const AnsiByteOfUnit* table,
+                        char* out, wchar_t& previous, size_t& replaced)
 {
+    char* next = out;
     for (size_t i = 0; i < length; ++i) {
-        if (i + 1 < length && IsHighSurrogate(units[i]) && IsLowSurrogate(units[i + 1])) {
-            ++i;
-        } else if (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i])) {
-            units[i] = kReplacementCharacter;
+        wchar_t unit = units[i];
+        if (unit == L'\n') {
+            if (previous != L'\r')
+                *next++ = '\r';
+            *next++ = '\n';
+        } else if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(units[i + 1])) {
+            *next++ = '?';
             ++replaced;
+            unit = units[++i];
+        } else {
+            const AnsiByteOfUnit& mapped = table[unit];
+            *next++ = mapped.byte;
+            replaced += mapped.held ? 0 : 1;
         }
+        previous = unit;
     }
+    return static_cast<size_t>(next - out);
+}
+
+// UTF-8 in one walk: every code point as it is, a lone surrogate (no code point) as U+FFFD,
+// counted, and an LF not after a CR as CR LF, as in EncodeSingleByte.
+size_t EncodeUtf8(const wchar_t* units, size_t length, char* out, wchar_t& previous,
+                  size_t& replaced)
+{
+    char* next = out;
+    for (size_t i = 0; i < length; ++i) {
+        char32_t c = units[i];
+        if (c < 0x80) {
+            if (c == L'\n' && previous != L'\r')
+                *next++ = '\r';
+            *next++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *next++ = static_cast<char>(0xC0 | (c >> 6));
+            *next++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (IsHighSurrogate(units[i]) && i + 1 < length && IsLowSurrogate(units[i + 1])) {
+            c = CodePointOfPair(units[i], units[i + 1]);
+            ++i;
+            *next++ = static_cast<char>(0xF0 | (c >> 18));
+            *next++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            if (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i])) {
+                c = kReplacementCharacter;
+                ++replaced;
+            }
+            *next++ = static_cast<char>(0xE0 | (c >> 12));
+            *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        previous = units[i];
+    }
+    return static_cast<size_t>(next - out);
+}
+
+// A code page of two-byte characters goes through the system's conversion; a chunk never ends
+// inside a CR LF pair, so each chunk's line ends are its own.
+void WriteDoubleByteAnsi(CStdioFile& file, wchar_t* staged, size_t length, size_t& replaced)
+{
+    char bytes[2 * kStagedUnits];
+    length = PrepareForAnsiCodePage(staged, length, replaced);
+    int converted = length == 0 ? 0
+                                : WideCharToMultiByte(CP_ACP, 0, staged, static_cast<int>(length),
+                                                      bytes, static_cast<int>(sizeof(bytes)),
+                                                      nullptr, nullptr);
+    file.WriteText(std::string_view(bytes, static_cast<size_t>(std::max(converted, 0))));
 }
 
 }  // namespace
@@ -190,23 +253,25 @@ std::wstring_view TrimConvertedText(std::wstring_view text)
 
 size_t WriteConvertedText(CStdioFile& file, std::wstring_view text, FileEncoding encoding)
 {
-    UINT codePage = encoding == FileEncoding::kUtf8 ? CP_UTF8 : CP_ACP;
+    const AnsiByteOfUnit* singleByte =
+        encoding == FileEncoding::kAnsi ? SingleByteAnsiTable() : nullptr;
     wchar_t staged[kStagedUnits];
-    char bytes[3 * kStagedUnits];  // UTF-8 takes at most three bytes for one UTF-16 unit
+    // At most three bytes for one UTF-16 unit, two for an LF; a two-byte code page's chunk
+    // goes through this buffer, the others are encoded straight into the file's.
+    constexpr size_t kRoom = 3 * kStagedUnits;
     size_t replaced = 0;
+    wchar_t previous = L'\0';
     for (size_t start = 0; start < text.size() && !file.HasError();) {
         size_t end = ChunkEnd(text, start);
         size_t length = Stage(text.substr(start, end - start), staged, replaced);
-        if (encoding == FileEncoding::kUtf8)
-            PrepareForUtf8(staged, length, replaced);
-        else
-            length = PrepareForAnsiCodePage(staged, length, replaced);
-        int byteCount = length == 0 ? 0
-                                    : WideCharToMultiByte(codePage, 0, staged,
-                                                          static_cast<int>(length), bytes,
-                                                          static_cast<int>(sizeof(bytes)),
-                                                          nullptr, nullptr);
-        file.WriteText(std::string_view(bytes, static_cast<size_t>(std::max(byteCount, 0))));
+        if (encoding == FileEncoding::kAnsi && singleByte == nullptr) {
+            WriteDoubleByteAnsi(file, staged, length, replaced);
+        } else if (char* out = file.Reserve(kRoom)) {
+            file.Commit(encoding == FileEncoding::kUtf8
+                            ? EncodeUtf8(staged, length, out, previous, replaced)
+                            : EncodeSingleByte(staged, length, singleByte, out, previous,
+                                               replaced));
+        }
         start = end;
     }
     return replaced;

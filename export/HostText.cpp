@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "framework/AnsiCodePage.h"
 
 namespace {
 
@@ -28,12 +31,47 @@ size_t PieceEnd(std::string_view text, size_t start)
     return end;
 }
 
+// A code page of one byte per character goes by table straight into the file's buffer, its
+// line ends translated in the same walk: the text is read once and nothing is copied after.
+void WriteSingleByteAsUtf8(CStdioFile& file, std::string_view text, const Utf8OfAnsiByte* utf8)
+{
+    // Room for three bytes of each byte and a whole entry after the last one.
+    constexpr size_t kRoom = 3 * kChunkBytes + sizeof(Utf8OfAnsiByte);
+    for (size_t start = 0; start < text.size();) {
+        char* const out = file.Reserve(kRoom);
+        if (out == nullptr)
+            return;
+        size_t end = start + std::min(kChunkBytes, text.size() - start);
+        char* next = out;
+        for (size_t i = start; i < end; ++i) {
+            auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 0x80 && byte != '\n') {
+                *next++ = static_cast<char>(byte);  // ASCII is itself in every such code page
+            } else if (byte == '\n') {
+                if (i == 0 || text[i - 1] != '\r')
+                    *next++ = '\r';
+                *next++ = '\n';
+            } else {
+                const Utf8OfAnsiByte& sequence = utf8[byte];
+                std::memcpy(next, &sequence, sizeof(sequence));
+                next += sequence.length;
+            }
+        }
+        file.Commit(static_cast<size_t>(next - out));
+        start = end;
+    }
+}
+
 }  // namespace
 
 void WriteHostText(CStdioFile& file, std::string_view text, FileEncoding encoding)
 {
     if (encoding == FileEncoding::kAnsi) {
         file.WriteText(text);
+        return;
+    }
+    if (const Utf8OfAnsiByte* utf8 = Utf8OfSingleByteAnsi()) {
+        WriteSingleByteAsUtf8(file, text, utf8);
         return;
     }
     wchar_t wide[kChunkBytes + 2];

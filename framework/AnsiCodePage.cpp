@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <memory>
 
 namespace {
 
@@ -62,4 +63,62 @@ size_t PrepareForAnsiCodePage(wchar_t* units, size_t length, size_t& notHeld)
         units[kept++] = unit;
     }
     return kept;
+}
+
+namespace {
+
+bool CodePageIsSingleByte()
+{
+    CPINFO info = {};
+    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
+}
+
+}  // namespace
+
+const AnsiByteOfUnit* SingleByteAnsiTable()
+{
+    static const std::unique_ptr<AnsiByteOfUnit[]> table = []() -> std::unique_ptr<AnsiByteOfUnit[]> {
+        if (!CodePageIsSingleByte())
+            return nullptr;
+        // Every unit through the code page and back in one call each way; a surrogate has no
+        // byte of its own and stands in as NUL, never held.
+        constexpr int kUnits = 0x10000;
+        auto units = std::make_unique<wchar_t[]>(kUnits);
+        for (int u = 0; u < kUnits; ++u)
+            units[u] = (u >= 0xD800 && u <= 0xDFFF) ? L'\0' : static_cast<wchar_t>(u);
+        auto bytes = std::make_unique<char[]>(kUnits);
+        auto back = std::make_unique<wchar_t[]>(kUnits);
+        if (WideCharToMultiByte(CP_ACP, 0, units.get(), kUnits, bytes.get(), kUnits, nullptr,
+                                nullptr) != kUnits ||
+            MultiByteToWideChar(CP_ACP, 0, bytes.get(), kUnits, back.get(), kUnits) != kUnits)
+            return nullptr;
+        auto built = std::make_unique<AnsiByteOfUnit[]>(kUnits);
+        for (int u = 0; u < kUnits; ++u) {
+            bool surrogate = u >= 0xD800 && u <= 0xDFFF;
+            built[u] = {surrogate ? '?' : bytes[u], !surrogate && back[u] == units[u]};
+        }
+        return built;
+    }();
+    return table.get();
+}
+
+const Utf8OfAnsiByte* Utf8OfSingleByteAnsi()
+{
+    static const std::unique_ptr<Utf8OfAnsiByte[]> table = []() -> std::unique_ptr<Utf8OfAnsiByte[]> {
+        if (!CodePageIsSingleByte())
+            return nullptr;
+        auto built = std::make_unique<Utf8OfAnsiByte[]>(256);
+        for (int b = 0; b < 256; ++b) {
+            char byte = static_cast<char>(b);
+            wchar_t unit = 0;
+            if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &unit, 1) != 1)
+                unit = 0xFFFD;
+            Utf8OfAnsiByte& entry = built[b];
+            entry = {};
+            entry.length = static_cast<uint8_t>(WideCharToMultiByte(
+                CP_UTF8, 0, &unit, 1, entry.bytes, sizeof(entry.bytes), nullptr, nullptr));
+        }
+        return built;
+    }();
+    return table.get();
 }

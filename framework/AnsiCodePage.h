@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // Whether the system's ANSI code page holds one code point, given as one UTF-16 unit or a
 // surrogate pair: converted to the code page and back it comes out the same, not as a near
@@ -10,3 +11,20 @@ bool AnsiCodePageHolds(const wchar_t* units, int count);
 // does not hold, and turns each such surrogate pair into one "?" rather than the code page's
 // two. Returns the new length.
 size_t PrepareForAnsiCodePage(wchar_t* units, size_t length, size_t& notHeld);
+
+// For a code page of one byte per character, the usual one: the byte that each UTF-16 unit of
+// the basic plane becomes (a near match or "?" where the code page lacks it) and whether it
+// comes back as itself. Built on first use; null for a code page of two-byte characters.
+struct AnsiByteOfUnit {
+    char byte;
+    bool held;
+};
+const AnsiByteOfUnit* SingleByteAnsiTable();
+
+// For the same code pages: the UTF-8 of each byte, its length last, so that one 4-byte copy
+// of the entry puts the bytes in place. Null for a code page of two-byte characters.
+struct Utf8OfAnsiByte {
+    char bytes[3];
+    uint8_t length;
+};
+const Utf8OfAnsiByte* Utf8OfSingleByteAnsi();

@@ -47,6 +47,22 @@ bool CStdioFile::WriteText(std::string_view text)
     return Write(text, true);
 }
 
+char* CStdioFile::Reserve(size_t count)
+{
+    if (handle_ == INVALID_HANDLE_VALUE || count > kBufferSize)
+        return nullptr;
+    if (kBufferSize - buffered_ < count)
+        WriteBuffer();
+    return failed_ ? nullptr : buffer_.get() + buffered_;
+}
+
+void CStdioFile::Commit(size_t count)
+{
+    buffered_ = std::min(kBufferSize, buffered_ + count);
+    if (buffered_ == kBufferSize)
+        WriteBuffer();
+}
+
 bool CStdioFile::Write(std::string_view text, bool crLfIsOneLineEnd)
 {
     if (handle_ == INVALID_HANDLE_VALUE)

@@ -37,6 +37,12 @@ public:
     // Like WriteString, but a CR LF pair inside the text is written as one CR LF, as a text
     // with Windows line ends expects; a lone CR is written as it is.
     bool WriteText(std::string_view text);
+    // Room in the file's own buffer for up to `count` bytes (at most kBufferSize) that the
+    // caller puts there itself, line ends as CR LF already, and then hands over with Commit:
+    // no copy between. Null when the file is not open or a write has failed.
+    char* Reserve(size_t count);
+    // Takes the first `count` bytes of the room that Reserve gave.
+    void Commit(size_t count);
     bool HasError() const { return failed_; }
 
     // The full path of the open file, or the last one opened.
