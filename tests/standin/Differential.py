@@ -5,8 +5,10 @@
 
 HTML: every page of the maint-guide-ru package (scripts/setup.sh installs it), read where the
 package puts it, against an extraction with Python's html.parser. RTF: each NAME.rtf in
-RTF_FOLDER, which LibreOffice wrote from NAME.fodt (texts of our own), against
-NAME.libreoffice.txt, LibreOffice's own text export of that RTF.
+RTF_FOLDER, which LibreOffice 7.4 wrote from NAME.fodt (texts of our own) with
+`soffice --headless --convert-to rtf`, against NAME.libreoffice.txt, LibreOffice's own text
+export of that RTF (`--convert-to "txt:Text (encoded):UTF8"`). LibreOffice made them once; the
+test does not need it.
 
 The two sides are compared as sequences of words: line breaks, indentation and the tabs
 between table cells are layout, not text. The differences that remain are explained, and

@@ -214,6 +214,17 @@ TEST_F(HostProgramTest, RefusedPathHasAnExitCodeOfItsOwn)
     EXPECT_FALSE(PathExists(output_));
 }
 
+// A write that fails is a failure the plug-in tells: the exit code says so.
+TEST_F(HostProgramTest, FailedWriteExitsAsAFailure)
+{
+    output_ = "Z:\\dev\\full";
+    HostRun run = Export({});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 2u) << run.output;
+    EXPECT_NE(run.output.find(u8"Kerrow: Не могу записать в файл"), std::string::npos)
+        << run.output;
+}
+
 // Names and text that code page 1251 lacks: the text page goes to the plug-in for conversion,
 // which counts what it replaced; the host counts what it replaced in the names. Both are
 // notices, not failures.

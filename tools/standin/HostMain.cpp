@@ -2,7 +2,6 @@
 // and runs an export pass over a document folder; see Usage() for its command line.
 #include <windows.h>
 #include <psapi.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
