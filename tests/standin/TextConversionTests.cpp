@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                        u8"café “q”"},
         ConversionCase{"StarredFootnoteIsKept",
                        R"({\rtf1 word{\super\chftn}{\*\footnote\pard\plain {\super\chftn} Note.})"
-                       R"( ends{\*\unknown gone}\par next})",
+                       R"( ends{\*\unknown gone}{\*}\par next})",
                        "word ends [Note.]\nnext"},
         ConversionCase{"ListBulletsOfSymbolFonts",
                        R"({\rtf1{\fonttbl{\f3\fcharset2 Symbol;}}{\listtext\f3 \'b7\tab}one\par)"
@@ -174,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "None \">c</span>d<template><p>t</p></template>e<p style=\"display:block\">f"
                        "<br hidden>g<p style=\"x-display:none\">h",
                        "abde\n\nfg\n\nh"},
+        ConversionCase{"HiddenElementWhoseEndTagIsLeftOut",
+                       "<ul><li hidden>gone<li>kept<li>too</ul><p hidden>x<p>shown",
+                       "kept\ntoo\n\nshown"},
         ConversionCase{"LegacyReferencesWithoutSemicolon",
                        "&amp &lt;&gt &quot &nbsp|&copy 2026 &notit; &notin; &ampx; &AMP &bogus &amp",
                        u8"& <> \" \u00A0|© 2026 ¬it; ∉ &x; & &bogus &"},

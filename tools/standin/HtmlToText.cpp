@@ -153,6 +153,16 @@ bool IsVoidElement(std::wstring_view name)
                        [name](std::wstring_view element) { return name == element; });
 }
 
+// Elements whose end tag HTML lets a page leave out: the next one of the same name ends them.
+bool EndTagIsOptional(const std::wstring& name)
+{
+    static const wchar_t* const kOptional[] = {L"p",  L"li", L"dt",    L"dd",    L"option",
+                                               L"tr", L"td", L"th",    L"thead", L"tbody",
+                                               L"tfoot", L"optgroup", L"colgroup", L"caption"};
+    return std::any_of(std::begin(kOptional), std::end(kOptional),
+                       [&name](const wchar_t* element) { return name == element; });
+}
+
 // A tag as the HTML tokenizer reads it: its name in lower case and what its attributes say
 // about showing its content.
 struct Tag {
@@ -424,12 +434,18 @@ private:
     {
         const std::wstring& name = tag.name;
         if (hiddenNesting_ > 0) {
-            // Inside a hidden element only its own nesting counts.
-            if (name == hiddenElement_)
-                hiddenNesting_ += tag.closing ? -1 : 1;
-            if (!tag.closing && (name == L"script" || name == L"style"))
-                SkipRawTextUntil(L"</" + name);
-            return;
+            // Inside a hidden element only its own nesting counts; one whose end tag may be
+            // left out (<p>, <li>) ends where the next of its name starts, as browsers read it.
+            bool endsHidden = !tag.closing && name == hiddenElement_ && hiddenNesting_ == 1 &&
+                              EndTagIsOptional(name);
+            if (!endsHidden) {
+                if (name == hiddenElement_)
+                    hiddenNesting_ += tag.closing ? -1 : 1;
+                if (!tag.closing && (name == L"script" || name == L"style"))
+                    SkipRawTextUntil(L"</" + name);
+                return;
+            }
+            hiddenNesting_ = 0;
         }
         // A script's or a style's text is no markup: it runs to its end tag, whatever it holds.
         if (!tag.closing && (name == L"script" || name == L"style")) {

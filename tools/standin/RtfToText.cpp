@@ -106,6 +106,8 @@ public:
         groups_.push_back(GroupState());
         while (at_ < rtf_.size()) {
             char c = rtf_[at_++];
+            if (c == '{' || c == '}')
+                ignorableDestination_ = false;  // a \* counts only in its own group's start
             if (c == '{') {
                 FlushBytes();
                 groups_.push_back(groups_.back());
