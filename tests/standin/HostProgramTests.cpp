@@ -427,6 +427,7 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
          "??", "", L"\x65E5\x672C"},
         {"text the code page lacks", u8"Ж 日本語 é", Ansi(u8"Ж ??? e"), "",
          L"\x0416 \x65E5\x672C\x8A9E \x00E9"},
+        {"only a near match that it lacks", u8"café", "cafe", "", L"caf\x00E9"},
         {"lacking it in the second piece", piece + u8"日", piece + "?", "",
          std::wstring(piece.begin(), piece.end()) + L"\x65E5"},
         {"a NUL", std::string("before\0after", 12), "before", "",

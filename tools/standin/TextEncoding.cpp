@@ -28,6 +28,47 @@ std::string Narrow(const std::wstring& wide, UINT codePage)
     return text;
 }
 
+// The character of every byte of the ANSI code page when it has one byte a character; empty
+// for a double-byte code page.
+const std::wstring& SingleByteAnsiCharacters()
+{
+    static const std::wstring characters = [] {
+        CPINFO info = {};
+        if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 1)
+            return std::wstring();
+        char bytes[256];
+        for (int byte = 0; byte < 256; ++byte)
+            bytes[byte] = static_cast<char>(byte);
+        std::wstring wide(256, L'\0');
+        if (MultiByteToWideChar(CP_ACP, 0, bytes, 256, &wide[0], 256) != 256)
+            return std::wstring();
+        return wide;
+    }();
+    return characters;
+}
+
+// A single-byte code page's text, one byte for each UTF-16 unit, through the system's plain
+// conversion: a conversion that tells the characters the code page lacks takes twice as long
+// under Wine. A character it lacks is one whose byte does not read back as that character (a
+// near match or the default character). False, with `ansi` unchanged, for a double-byte code
+// page or when the conversion does not give one byte a unit.
+bool AppendSingleByteAnsi(const wchar_t* wide, int units, std::string& ansi, bool& held)
+{
+    const std::wstring& characters = SingleByteAnsiCharacters();
+    if (characters.empty())
+        return false;
+    size_t kept = ansi.size();
+    ansi.resize(kept + static_cast<size_t>(units));
+    if (WideCharToMultiByte(CP_ACP, 0, wide, units, &ansi[kept], units, nullptr, nullptr) !=
+        units) {
+        ansi.resize(kept);
+        return false;
+    }
+    for (int at = 0; at < units && held; ++at)
+        held = characters[static_cast<unsigned char>(ansi[kept + at])] == wide[at];
+    return true;
+}
+
 }  // namespace
 
 std::string AnsiFromWide(const std::wstring& wide)
@@ -95,10 +136,11 @@ bool AppendAsAnsi(std::string_view bytes, unsigned codePage, bool strict, std::w
                                     static_cast<int>(wide.size()));
     if (units <= 0)
         return false;
+    if (AppendSingleByteAnsi(wide.data(), units, ansi, held))
+        return true;
     // Straight into the end of `ansi`, first in room of the source's size, which holds the
     // text of a UTF-8 or single-byte source; a double-byte code page may need more, counted
-    // then.
-    // No near matches: a character the code page lacks is told by the default character.
+    // then. No near matches: a character the code page lacks is told by the default character.
     size_t kept = ansi.size();
     ansi.resize(kept + bytes.size());
     BOOL usedDefault = FALSE;
