@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DocumentTree.h"
+#include "PageReadAhead.h"
 #include "support/AnsiText.h"
 #include "support/ExpectedBlock.h"
 #include "support/Registry.h"
@@ -461,6 +462,38 @@ TEST(DocumentTreeTest, FileThatIsGoneIsToldAndNotRead)
     PageContent content;
     EXPECT_FALSE(PageReader().Read(page, content));
     EXPECT_EQ(content.note, "cannot open the file (error 3)");
+}
+
+// Pages read ahead on several threads arrive in their order, each with its own content, among
+// them folders and pages that cannot be read; there are more pages than are ever held ahead.
+TEST(PageReadAheadTest, HandsEveryPageOverInItsOrder)
+{
+    auto isGone = [](int i) { return i % 50 == 7; };
+    auto isFolder = [](int i) { return i % 50 == 9; };
+    auto textOf = [](int i) { return "page " + std::to_string(i) + std::string(i * 97 % 5000, 'x'); };
+    TempFolder folder;
+    std::vector<DocumentPage> pages(300);
+    for (int i = 0; i < 300; ++i) {
+        if (isGone(i)) {
+            pages[i].file = L"C:\\no\\such\\page.txt";
+        } else if (!isFolder(i)) {
+            std::string path = folder.File(("page " + std::to_string(i) + ".txt").c_str());
+            WriteFileBytes(path, textOf(i));
+            pages[i].file = WideFromUtf8(path.c_str());
+            pages[i].size = textOf(i).size();
+        }
+    }
+    PageReadAhead readAhead(pages);
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        PageContent content;
+        bool read = readAhead.TakeNext(content);
+        EXPECT_EQ(read, !isGone(i));
+        if (isGone(i))
+            EXPECT_EQ(content.note, "cannot open the file (error 3)");
+        else
+            EXPECT_EQ(content.bytes, isFolder(i) ? std::string() : textOf(i));
+    }
 }
 
 // Another program that reads the page and lets others read it too does not keep it from us.

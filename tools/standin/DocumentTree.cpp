@@ -13,6 +13,7 @@ namespace {
 struct Entry {
     std::wstring name;
     bool isFolder;
+    uint64_t size;
 };
 
 std::wstring Extension(const std::wstring& name)
@@ -50,7 +51,8 @@ bool SortedEntries(const std::wstring& folder, std::vector<Entry>& entries)
         std::wstring name = found.cFileName;
         if (name == L"." || name == L"..")
             continue;
-        entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -72,6 +74,7 @@ void AddEntries(const std::vector<Entry>& entries, const std::wstring& folder,
         page.path = parentPath.empty() ? page.title : parentPath + "\\" + page.title;
         if (!entry.isFolder) {
             page.file = full;
+            page.size = entry.size;
             std::wstring extension = Extension(entry.name);
             if (extension == L".txt") {
                 page.kind = 0;

@@ -9,6 +9,7 @@ struct DocumentPage {
     std::string title;  // ANSI: the entry's name without its extension
     std::string path;   // ANSI: the titles from the top joined with '\'
     std::wstring file;  // the page's file; empty for a folder, a page without text
+    uint64_t size = 0;  // the file's size in bytes when the walk listed it
     int32_t kind = 0;   // 0 text, 2 formatted text (.rtf), 3 web page (.html, .htm), 1 other
     bool needsConversion = false;
     size_t titleCharactersReplaced = 0;  // of the entry's name, which the code page lacks

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "HostWindow.h"
+#include "PageReadAhead.h"
 #include "PassProgress.h"
 #include "TextEncoding.h"
 #include "host/EntryPoints.h"
@@ -88,13 +89,13 @@ PluginSession::PassResult PluginSession::ExportDocument(const std::vector<Docume
     if (pass.proceed == 0)
         return PassResult::Cancelled;
 
-    PageReader reader;
+    PageReadAhead readAhead(pages);
     PassProgress progress(pages.size());
     for (size_t done = 0; done < pages.size(); ++done) {
         const DocumentPage& page = pages[done];
         progress.SetDone(done);
         PageContent content;
-        bool read = reader.Read(page, content);
+        bool read = readAhead.TakeNext(content);
         if (!content.note.empty())
             std::fprintf(stderr, "kerrow-host: page %s: %s%s\n",
                          HostText::Utf8FromAnsi(page.path).c_str(), content.note.c_str(),
