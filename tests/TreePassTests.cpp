@@ -308,6 +308,15 @@ TEST_F(TreePassTest, DataThatCannotBeFlushedIsToldAtTheEnd)
     void* file = pass.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ExportPage(file, "Small", "fits in the stream's buffer"), 1);
+    // A character code page 1251 lacks, in a page that never reaches the disk either: the
+    // count is not told after the failure (a second box fails the test through the watchdog).
+    FakeHost().convertedText = L"\u4E2D fits too";
+    PageFields converted;
+    converted.pageKind = 2;
+    converted.needsConversion = 1;
+    converted.userData = file;
+    RecordBytes record = PageRecord(converted);
+    EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
     SeenMessage failure;
     int result = 0;
     {
