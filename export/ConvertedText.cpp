@@ -5,6 +5,7 @@
 
 #include "CombiningMarks.h"
 #include "framework/AnsiCodePage.h"
+#include "framework/Utf16.h"
 
 namespace {
 
@@ -20,24 +21,9 @@ constexpr size_t kLongestStretch = 256;
 // CR LF; a composed stretch may come out longer than it went in.
 constexpr size_t kStagedUnits = kChunkUnits + 2 * kLongestStretch + 2;
 
-bool IsHighSurrogate(wchar_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(wchar_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 bool IsPairAt(std::wstring_view text, size_t at)
 {
     return at + 1 < text.size() && IsHighSurrogate(text[at]) && IsLowSurrogate(text[at + 1]);
-}
-
-char32_t CodePointOfPair(wchar_t high, wchar_t low)
-{
-    return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
 }
 
 bool IsMarkAt(std::wstring_view text, size_t at)
@@ -57,7 +43,7 @@ const uint8_t* UnitKinds()
     static bool built = false;
     if (!built) {
         for (char32_t c = 0; c < 0x10000; ++c) {
-            bool special = c == 0 || c == kByteOrderMark || (c >= 0xD800 && c <= 0xDFFF) ||
+            bool special = c == 0 || c == kByteOrderMark || IsSurrogate(c) ||
                            IsCombiningMark(c);
             kinds[c] = special ? kSpecial : kPlain;
         }

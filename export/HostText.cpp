@@ -16,11 +16,7 @@ constexpr size_t kChunkBytes = 4096;
 size_t PieceEnd(std::string_view text, size_t start)
 {
     size_t end = start + std::min(kChunkBytes, text.size() - start);
-    static const bool singleByte = [] {
-        CPINFO info = {};
-        return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
-    }();
-    if (!singleByte && end < text.size()) {
+    if (end < text.size()) {
         size_t at = start;
         while (at < end)
             at += IsDBCSLeadByte(static_cast<BYTE>(text[at])) ? 2 : 1;
@@ -62,18 +58,10 @@ void WriteSingleByteAsUtf8(CStdioFile& file, std::string_view text, const Utf8Of
     }
 }
 
-}  // namespace
-
-void WriteHostText(CStdioFile& file, std::string_view text, FileEncoding encoding)
+// A code page of two-byte characters goes through the system's conversions, to UTF-16 and on
+// to UTF-8, a piece at a time.
+void WriteDoubleByteAsUtf8(CStdioFile& file, std::string_view text)
 {
-    if (encoding == FileEncoding::kAnsi) {
-        file.WriteText(text);
-        return;
-    }
-    if (const Utf8OfAnsiByte* utf8 = Utf8OfSingleByteAnsi()) {
-        WriteSingleByteAsUtf8(file, text, utf8);
-        return;
-    }
     wchar_t wide[kChunkBytes + 2];
     char utf8[3 * (kChunkBytes + 2)];
     for (size_t start = 0; start < text.size() && !file.HasError();) {
@@ -88,4 +76,19 @@ void WriteHostText(CStdioFile& file, std::string_view text, FileEncoding encodin
         file.WriteText(std::string_view(utf8, static_cast<size_t>(std::max(bytes, 0))));
         start = end;
     }
+}
+
+}  // namespace
+
+void WriteHostText(CStdioFile& file, std::string_view text, FileEncoding encoding)
+{
+    if (encoding == FileEncoding::kAnsi) {
+        file.WriteText(text);
+        return;
+    }
+    if (const Utf8OfAnsiByte* utf8 = Utf8OfSingleByteAnsi()) {
+        WriteSingleByteAsUtf8(file, text, utf8);
+        return;
+    }
+    WriteDoubleByteAsUtf8(file, text);
 }

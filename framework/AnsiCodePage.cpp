@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <memory>
 
+#include "Utf16.h"
+
 namespace {
 
 // One code point of one or two UTF-16 units, through the code page and back.
@@ -36,18 +38,12 @@ bool SurvivesBasic(wchar_t unit)
 
 }  // namespace
 
-bool AnsiCodePageHolds(const wchar_t* units, int count)
-{
-    return count == 1 ? SurvivesBasic(units[0]) : SurvivesRoundTrip(units, count);
-}
-
 size_t PrepareForAnsiCodePage(wchar_t* units, size_t length, size_t& notHeld)
 {
     size_t kept = 0;
     for (size_t i = 0; i < length; ++i) {
         wchar_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
+        if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(units[i + 1])) {
             if (SurvivesRoundTrip(units + i, 2)) {
                 units[kept++] = unit;
                 units[kept++] = units[i + 1];
@@ -85,7 +81,7 @@ const AnsiByteOfUnit* SingleByteAnsiTable()
         constexpr int kUnits = 0x10000;
         auto units = std::make_unique<wchar_t[]>(kUnits);
         for (int u = 0; u < kUnits; ++u)
-            units[u] = (u >= 0xD800 && u <= 0xDFFF) ? L'\0' : static_cast<wchar_t>(u);
+            units[u] = IsSurrogate(u) ? L'\0' : static_cast<wchar_t>(u);
         auto bytes = std::make_unique<char[]>(kUnits);
         auto back = std::make_unique<wchar_t[]>(kUnits);
         if (WideCharToMultiByte(CP_ACP, 0, units.get(), kUnits, bytes.get(), kUnits, nullptr,
@@ -94,7 +90,7 @@ const AnsiByteOfUnit* SingleByteAnsiTable()
             return nullptr;
         auto built = std::make_unique<AnsiByteOfUnit[]>(kUnits);
         for (int u = 0; u < kUnits; ++u) {
-            bool surrogate = u >= 0xD800 && u <= 0xDFFF;
+            bool surrogate = IsSurrogate(u);
             built[u] = {surrogate ? '?' : bytes[u], !surrogate && back[u] == units[u]};
         }
         return built;

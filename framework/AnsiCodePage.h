@@ -2,10 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Whether the system's ANSI code page holds one code point, given as one UTF-16 unit or a
-// surrogate pair: converted to the code page and back it comes out the same, not as a near
-// match or "?". A lone surrogate is held by no code page.
-bool AnsiCodePageHolds(const wchar_t* units, int count);
+// The system's ANSI code page holds a code point when it comes back the same, converted to the
+// code page and back, not as a near match or "?". A lone surrogate is held by no code page.
 
 // Readies UTF-16 text for conversion to the code page: counts into `notHeld` the code points it
 // does not hold, and turns each such surrogate pair into one "?" rather than the code page's

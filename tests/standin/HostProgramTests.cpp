@@ -160,16 +160,19 @@ TEST_F(HostProgramTest, EveryKindOfPageWithTheFullPath)
                   BlockWithPath("web", webPath, Ansi(u8"Веб & страница")));
 }
 
-// --utf8 on answers the check box: the same blocks, in UTF-8 after the byte order mark.
+// --utf8 on answers the check box: the same blocks, in UTF-8 after the byte order mark, and a
+// text page that the ANSI code page cannot hold reaches the file whole.
 TEST_F(HostProgramTest, Utf8AnswerWritesTheFileInUtf8)
 {
+    Write(u8"d Разное.txt", u8"中文 и \U0001F600");
     HostRun run = Export({"--full-path", "off", "--utf8", "on"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(ReadFileBytes(output_),
               "\xEF\xBB\xBF" + BlockWithoutPath(u8"a Заметки", u8"Первая строка\r\nвторая") +
                   BlockWithoutPath(u8"b Папка", "") + BlockWithoutPath("rich", u8"Жир\r\nplain") +
-                  BlockWithoutPath("web", u8"Веб & страница"));
+                  BlockWithoutPath("web", u8"Веб & страница") +
+                  BlockWithoutPath(u8"d Разное", u8"中文 и \U0001F600"));
     EXPECT_EQ(ReadStored("UTF8Output").AsDword(), 1u);
 
     run = Export({"--full-path", "off", "--utf8", "off"});

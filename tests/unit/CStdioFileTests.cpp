@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,32 @@ TEST(CStdioFileTest, WriteTextKeepsACrLfPairAsOneLineEnd)
         EXPECT_TRUE(WrittenByOurs(folder.File("text.txt"), c.writes, &CStdioFile::WriteText) ==
                     c.onDisk);
     }
+}
+
+// Bytes put into the file's own buffer reach the disk as they are, line ends included, in
+// order with what was written before and after; a room larger than the buffer is refused, and
+// so is any room after a failed write.
+TEST(CStdioFileTest, ReservedRoomIsWrittenAsItIs)
+{
+    TempFolder folder;
+    std::string path = folder.File("reserved.txt");
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kTextOutput));
+    file.WriteString(Repeat('a', kBuffer - 3));
+    char* room = file.Reserve(5);  // more than is left: the buffer goes to the disk first
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, "\nb\r\nX", 5);
+    file.Commit(4);
+    file.WriteString("\n");
+    EXPECT_EQ(file.Reserve(kBuffer + 1), nullptr);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadFileBytes(path), Repeat('a', kBuffer - 3) + "\nb\r\n\r\n");
+    EXPECT_EQ(file.Reserve(1), nullptr);  // closed
+
+    CStdioFile full;
+    ASSERT_TRUE(full.Open("Z:\\dev\\full", kTextOutput));
+    full.WriteString(Repeat('x', kBuffer + 1));
+    EXPECT_EQ(full.Reserve(1), nullptr);
 }
 
 // Z:\dev\full is Linux's /dev/full: every write to the disk fails, as on a full disk.
