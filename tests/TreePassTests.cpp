@@ -98,6 +98,18 @@ protected:
         return pageProc_(record.As<PageInfo>());
     }
 
+    // A page whose content the host converts to this text.
+    int ExportConvertedPage(void* userData, const std::wstring& text, int32_t pageKind = 0)
+    {
+        FakeHost().convertedText = text;
+        PageFields page;
+        page.pageKind = pageKind;
+        page.needsConversion = 1;
+        page.userData = userData;
+        RecordBytes record = PageRecord(page);
+        return pageProc_(record.As<PageInfo>());
+    }
+
     int End(void* userData)
     {
         RecordBytes end = TreePassRecord(false, userData);
@@ -310,13 +322,7 @@ TEST_F(TreePassTest, DataThatCannotBeFlushedIsToldAtTheEnd)
     EXPECT_EQ(ExportPage(file, "Small", "fits in the stream's buffer"), 1);
     // A character code page 1251 lacks, in a page that never reaches the disk either: the
     // count is not told after the failure (a second box fails the test through the watchdog).
-    FakeHost().convertedText = L"\u4E2D fits too";
-    PageFields converted;
-    converted.pageKind = 2;
-    converted.needsConversion = 1;
-    converted.userData = file;
-    RecordBytes record = PageRecord(converted);
-    EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
+    EXPECT_EQ(ExportConvertedPage(file, L"\u4E2D fits too", 2), 1);
     SeenMessage failure;
     int result = 0;
     {
@@ -343,16 +349,11 @@ TEST_F(TreePassTest, AfterAFailedWriteNoPageIsAskedForOrConverted)
     ASSERT_NE(file, nullptr);
     // More than the file's buffer, so that the first page's write reaches the full disk; its
     // text has a character code page 1251 lacks.
-    FakeHost().convertedText = L"\u4E2D" + std::wstring(CStdioFile::kBufferSize, L'x');
-    PageFields first;
-    first.pageKind = 2;
-    first.needsConversion = 1;
-    first.userData = file;
     SeenMessage failure;
     {
         UserActions user([&] { failure = AnswerMessageBox(IDOK); });
-        RecordBytes record = PageRecord(first);
-        EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
+        std::wstring large = L"\u4E2D" + std::wstring(CStdioFile::kBufferSize, L'x');
+        EXPECT_EQ(ExportConvertedPage(file, large, 2), 1);
     }
     EXPECT_EQ(failure.text, u8"Не могу записать в файл Z:\\dev\\full");
     EXPECT_EQ(FakeHost().questionCalls, 1);
@@ -397,15 +398,8 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
     void* file = pass.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
     const wchar_t* converted[] = {L"\u4E2D\u6587 and \U0001F600", L"\u043F\u0440\u0438 caf\u00E9"};
-    for (const wchar_t* text : converted) {
-        FakeHost().convertedText = text;
-        PageFields page;
-        page.pageKind = 2;
-        page.needsConversion = 1;
-        page.userData = file;
-        RecordBytes record = PageRecord(page);
-        EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
-    }
+    for (const wchar_t* text : converted)
+        EXPECT_EQ(ExportConvertedPage(file, text, 2), 1);
     EXPECT_EQ(ExportPage(file, "Plain", "\x3F text pages are not counted"), 1);
     SeenMessage told;
     std::string fileWhenTold;
@@ -434,12 +428,7 @@ TEST_F(TreePassTest, ReplacedCharactersAreToldOnceAtTheEnd)
     RecordBytes second = StartWith(folder_.File("fits.txt")).pass;
     file = second.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
-    FakeHost().convertedText = L"\u043F\u0440\u0438\u0432\u0435\u0442";
-    PageFields page;
-    page.needsConversion = 1;
-    page.userData = file;
-    RecordBytes record = PageRecord(page);
-    EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
+    EXPECT_EQ(ExportConvertedPage(file, L"\u043F\u0440\u0438\u0432\u0435\u0442"), 1);
     UserActions nobody([] {});
     EXPECT_EQ(End(file), 1);
 }
@@ -472,14 +461,8 @@ TEST_F(TreePassTest, ReplacedCountIsTheNumberOfCharactersReplaced)
         std::string path = folder_.File((std::string(c.name) + ".txt").c_str());
         void* file = StartWith(path).pass.Pointer(kPassUserDataOffset);
         ASSERT_NE(file, nullptr);
-        for (const std::wstring& text : c.pages) {
-            FakeHost().convertedText = text;
-            PageFields page;
-            page.needsConversion = 1;
-            page.userData = file;
-            RecordBytes record = PageRecord(page);
-            EXPECT_EQ(pageProc_(record.As<PageInfo>()), 1);
-        }
+        for (const std::wstring& text : c.pages)
+            EXPECT_EQ(ExportConvertedPage(file, text), 1);
         SeenMessage told;
         {
             UserActions user([&] {
@@ -712,12 +695,7 @@ TEST_F(TreePassTest, MessageBoxesShowTheirIconAndButtons)
         {"characters replaced",
          [&] {
              void* file = StartWith(folder_.File("replaced.txt")).pass.Pointer(kPassUserDataOffset);
-             FakeHost().convertedText = L"\u4E2D";
-             PageFields page;
-             page.needsConversion = 1;
-             page.userData = file;
-             RecordBytes record = PageRecord(page);
-             pageProc_(record.As<PageInfo>());
+             ExportConvertedPage(file, L"\u4E2D");
              SeenMessage seen;
              UserActions user([&] { seen = AnswerMessageBox(IDOK); });
              End(file);
