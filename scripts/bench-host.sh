@@ -16,6 +16,11 @@ kerrow_start_wine
 work=$(mktemp -d /tmp/kerrow-bench-host.XXXXXX)
 trap 'rm -rf "$work"; kerrow_stop_session' EXIT
 
+# The length of `$1` in bytes, whatever the locale.
+byte_length() {
+  printf '%s\n' "$1" | wc -c
+}
+
 # Writes `count` copies of the line `$1` to the file `$3`. (Through process substitution:
 # yes ends on a broken pipe, which pipefail would count.)
 repeat_line() {
@@ -34,17 +39,17 @@ make_mixed_document() {
   local html_line='<p>Абзац <b>веб-страницы</b> &amp; <a href="page.html">ссылка</a>&nbsp;и&nbsp;текст &laquo;в кавычках&raquo;.</p>'
   local size lines
   for size in 300 2000 20000 60000; do
-    repeat_line "$text" $((size / ${#text} + 1)) "$pool/text-$size"
+    repeat_line "$text" $((size / $(byte_length "$text") + 1)) "$pool/text-$size"
   done
   for size in 10000 60000; do
-    repeat_line "$csv" $((size / ${#csv} + 1)) "$pool/other-$size"
+    repeat_line "$csv" $((size / $(byte_length "$csv") + 1)) "$pool/other-$size"
   done
   for size in 5000 30000; do
-    lines=$((size / ${#rtf_line} + 1))
+    lines=$((size / $(byte_length "$rtf_line") + 1))
     { echo "$rtf_head"; head -n "$lines" <(yes "$rtf_line"); echo '}'; } >"$pool/rtf-$size"
   done
   for size in 5000 40000; do
-    lines=$((size / ${#html_line} + 1))
+    lines=$((size / $(byte_length "$html_line") + 1))
     { echo '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Страница</title></head><body>'
       head -n "$lines" <(yes "$html_line"); echo '</body></html>'; } >"$pool/html-$size"
   done
@@ -59,7 +64,7 @@ make_mixed_document() {
     cp -al "$section" "$document/Раздел $i"
   done
   for size in 105 120 140; do
-    repeat_line "$text" $((size * 1024 * 1024 / ${#text} + 1)) \
+    repeat_line "$text" $((size * 1024 * 1024 / $(byte_length "$text") + 1)) \
       "$document/Большие страницы/Страница $size MB.txt"
   done
 }
@@ -86,7 +91,7 @@ time_against_iconv() {
   echo "Main job against iconv (UTF-8 to 1251) on the same files: $pages pages, $megabytes MB"
   for run in $(seq 1 "$runs"); do
     start=$(now)
-    export_to_null "$document" "$log"
+    export_to_null "$document" "$log" --report-memory
     host=$(awk -v s="$start" -v e="$(now)" 'BEGIN { printf "%.2f", e - s }')
     if ! grep -q 'handed to the plug-in' "$log"; then
       cat "$log" >&2
@@ -101,7 +106,7 @@ time_against_iconv() {
     printf 'run %d: main job %7.2f s   iconv %7.2f s   ratio %5.2f\n' "$run" "$host" \
       "$iconv_s" "$ratio"
   done
-  grep 'handed to the plug-in' "$log"
+  grep -e 'handed to the plug-in' -e 'peak working set' "$log"
   printf '%s\n' "${ratios[@]}" | sort -n | awk '
     { r[NR] = $1; if ($1 <= 3) within++ }
     END {
