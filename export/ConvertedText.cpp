@@ -191,7 +191,7 @@ size_t EncodeUtf8(const wchar_t* units, size_t length, char* out, wchar_t& previ
             *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             *next++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            if (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i])) {
+            if (IsSurrogate(c)) {
                 c = kReplacementCharacter;
                 ++replaced;
             }
