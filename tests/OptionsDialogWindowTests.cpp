@@ -93,6 +93,8 @@ TEST_F(OptionsDialogWindowTest, DialogBelongsToTheActiveHostWindowAndDisablesIt)
         EXPECT_EQ(seen.owner, host.Handle());
         EXPECT_FALSE(seen.hostEnabled);
         EXPECT_TRUE(IsWindowEnabled(host.Handle()));
+        // Enabled again before the dialog went, so the activation came back to the host.
+        EXPECT_EQ(GetActiveWindow(), host.Handle());
         EXPECT_TRUE(seen.emptyPathMessage.ownedByDialog);
         EXPECT_EQ(pass.Pointer(kPassUserDataOffset) != nullptr, c.pressOk);
 
