@@ -6,6 +6,7 @@
 #include "CombiningMarks.h"
 #include "framework/AnsiCodePage.h"
 #include "framework/Utf16.h"
+#include "host/ProcAddress.h"
 
 namespace {
 
@@ -78,6 +79,32 @@ size_t ChunkEnd(std::wstring_view text, size_t start)
     return end;
 }
 
+using NormalizeStringProc = int(WINAPI*)(NORM_FORM, LPCWSTR, int, LPWSTR, int);
+
+// The system's NormalizeString, found on first use: Windows 7 and later export it from
+// KERNEL32, Vista only from NORMALIZ.DLL in the system folder, and an import that the system
+// lacks would keep the whole module from loading. Null where neither has it: text is then
+// written uncomposed. The library stays loaded for the life of the process, as system DLLs do.
+NormalizeStringProc FindNormalizeString()
+{
+    auto found = ProcAddress<NormalizeStringProc>(GetModuleHandleA("kernel32.dll"),
+                                                  "NormalizeString");
+    char path[MAX_PATH + 16];
+    UINT length = found == nullptr ? GetSystemDirectoryA(path, MAX_PATH) : 0;
+    if (length > 0 && length < MAX_PATH) {
+        lstrcatA(path, "\\normaliz.dll");
+        if (HMODULE library = LoadLibraryA(path))
+            found = ProcAddress<NormalizeStringProc>(library, "NormalizeString");
+    }
+    return found;
+}
+
+NormalizeStringProc SystemNormalizeString()
+{
+    static const NormalizeStringProc normalizeString = FindNormalizeString();
+    return normalizeString;
+}
+
 // Composes staged[start, length) in place; returns the new length. A stretch that is too
 // long, holds a lone surrogate (which NormalizeString refuses) or would grow the chunk beyond
 // its room stays as it is; `grown` keeps what the chunk's stretches have added so far.
@@ -86,8 +113,11 @@ size_t ComposeStretch(wchar_t* staged, size_t start, size_t length, size_t& grow
     size_t count = length - start;
     if (count > kLongestStretch)
         return length;
+    NormalizeStringProc normalizeString = SystemNormalizeString();
+    if (normalizeString == nullptr)
+        return length;
     wchar_t composed[3 * kLongestStretch];
-    int composedCount = NormalizeString(NormalizationC, staged + start, static_cast<int>(count),
+    int composedCount = normalizeString(NormalizationC, staged + start, static_cast<int>(count),
                                         composed, static_cast<int>(std::size(composed)));
     if (composedCount <= 0)
         return length;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/AnsiText.h"
+#include "support/ImportHook.h"
 #include "support/ModuleImage.h"
 #include "support/PluginModule.h"
 #include "support/RecordBytes.h"
@@ -185,6 +186,16 @@ TEST_F(IdentificationTest, ModuleImportsFromSystemDllsOnly)
         });
         EXPECT_TRUE(known) << dll;
     }
+}
+
+// Windows Vista's KERNEL32 lacks NormalizeString (it lives in NORMALIZ.DLL there): an import of
+// it would keep the module from loading at all, so the plug-in looks it up when it needs it.
+TEST_F(IdentificationTest, ModuleLooksUpNormalizationInsteadOfImportingIt)
+{
+    void* imported = ReplaceImport(plugin_->Handle(), "KERNEL32.dll", "NormalizeString", nullptr);
+    if (imported != nullptr)
+        ReplaceImport(plugin_->Handle(), "KERNEL32.dll", "NormalizeString", imported);
+    EXPECT_EQ(imported, nullptr);
 }
 
 TEST_F(IdentificationTest, VersionRecordHasTheFixedPartAndKeysInOrder)

@@ -123,12 +123,14 @@ void OptionsAnswerer::AnswerDialog()
                  reinterpret_cast<LPARAM>(HostText::WideFromUtf8(answers_.outputPath).c_str()));
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
 
-    // OK either closes the dialog or brings a message: the overwrite question (OK and Cancel),
-    // answered OK because the user named this file, or a refusal, which cancels the dialog.
+    // OK either closes the dialog or brings a message owned by it: the overwrite question (OK
+    // and Cancel), answered OK because the user named this file, or a refusal, which cancels
+    // the dialog. A box the dialog does not own comes from the pass, which may already have run
+    // to its end: it is left for the loop that collects the pass's messages.
     DWORD start = GetTickCount();
     while (IsWindow(dialog) && IsWindowVisible(dialog) && GetTickCount() - start < kWaitMs) {
         HWND box = FindKerrowWindow(false, kPollMs);
-        if (box == nullptr)
+        if (box == nullptr || GetWindow(box, GW_OWNER) != dialog)
             continue;
         bool isOverwriteQuestion = GetDlgItem(box, IDCANCEL) != nullptr;
         if (!AcknowledgeMessage(0))
