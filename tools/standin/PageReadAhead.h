@@ -9,11 +9,12 @@
 #include "DocumentTree.h"
 
 // Reads a pass's pages ahead of the plug-in, on threads of its own, and hands them over in
-// their order. Opening, reading and closing a file costs a few round trips to the Wine server,
-// more than all the rest of a small page's work: with several files in flight those waits
-// overlap each other and the plug-in's work. It holds at most kAheadPages pages and about
-// kAheadBytes of files ahead; a file larger than that is read only when no other is held, so
-// that a large document still costs about its largest page.
+// their order: the reading and decoding of the next pages goes on while the plug-in and the
+// host's converters work on this one. (The Wine server's requests for a file's opening, reading
+// and closing, most of a small page's cost, are served one at a time whatever the number of
+// readers.) It holds at most kAheadPages pages and about kAheadBytes of files ahead; a file
+// larger than that is read only when no other is held, so that a large document still costs
+// about its largest page.
 class PageReadAhead {
 public:
     // `pages` must outlive the object.
