@@ -13,7 +13,8 @@ struct CodePointRange {
 
 // From the Unicode 14 character database: every code point with a nonzero canonical
 // combining class, and every second character of a canonical composition that is not
-// excluded from composing, Hangul's conjoining vowels and finals included.
+// excluded from composing, Hangul's conjoining vowels and finals included. Written by
+// scripts/make-combining-marks.py; do not edit by hand.
 constexpr CodePointRange kMarks[] = {
     {0x0300, 0x034E}, {0x0350, 0x036F}, {0x0483, 0x0487}, {0x0591, 0x05BD}, {0x05BF, 0x05BF},
     {0x05C1, 0x05C2}, {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F},
