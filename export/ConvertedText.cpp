@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "CombiningMarks.h"
 #include "framework/AnsiCodePage.h"
@@ -40,17 +41,16 @@ enum UnitKind : uint8_t { kPlain, kSpecial };
 
 const uint8_t* UnitKinds()
 {
-    static uint8_t kinds[0x10000];
-    static bool built = false;
-    if (!built) {
+    static const std::unique_ptr<uint8_t[]> kinds = [] {
+        auto built = std::make_unique<uint8_t[]>(0x10000);
         for (char32_t c = 0; c < 0x10000; ++c) {
             bool special = c == 0 || c == kByteOrderMark || IsSurrogate(c) ||
                            IsCombiningMark(c);
-            kinds[c] = special ? kSpecial : kPlain;
+            built[c] = special ? kSpecial : kPlain;
         }
-        built = true;
-    }
-    return kinds;
+        return built;
+    }();
+    return kinds.get();
 }
 
 bool IsTrimmedUnit(wchar_t unit)

@@ -36,6 +36,12 @@ bool SurvivesBasic(wchar_t unit)
     return known == kHeld;
 }
 
+bool CodePageIsSingleByte()
+{
+    CPINFO info = {};
+    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
+}
+
 }  // namespace
 
 size_t PrepareForAnsiCodePage(wchar_t* units, size_t length, size_t& notHeld)
@@ -60,16 +66,6 @@ size_t PrepareForAnsiCodePage(wchar_t* units, size_t length, size_t& notHeld)
     }
     return kept;
 }
-
-namespace {
-
-bool CodePageIsSingleByte()
-{
-    CPINFO info = {};
-    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
-}
-
-}  // namespace
 
 const AnsiByteOfUnit* SingleByteAnsiTable()
 {

@@ -61,7 +61,11 @@ bool ConvertPage(const void* content, std::wstring& plain)
     const DocumentPage& page = *Host().page;
     const PageContent& handed = *Host().content;
     bool isHanded = content == handed.bytes.c_str();
-    std::string source = isHanded ? handed.bytes : std::string(static_cast<const char*>(content));
+    // The handed content is read where it is: a copy of a large page would double its cost.
+    std::string other;
+    if (!isHanded)
+        other = static_cast<const char*>(content);
+    const std::string& source = isHanded ? handed.bytes : other;
     if (page.kind == 0) {
         plain = isHanded && handed.needsConversion ? handed.wide
                                                    : HostText::WideFromCodePage(source, CP_ACP);

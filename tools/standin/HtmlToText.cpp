@@ -23,8 +23,15 @@ std::string Lower(std::string text)
 
 enum class Break { None, Line, Paragraph, Cell };
 
+// Whether the element's name is one of the list's. The names are views, compared by length
+// first: a page holds thousands of tags.
+template <size_t N>
+bool IsOneOf(std::wstring_view name, const std::wstring_view (&names)[N])
+{
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
 // Paragraph-like elements stand apart by an empty line; the other block elements start a line.
-// The names are views, compared by length first: a page holds thousands of tags.
 Break BreakOf(std::wstring_view name)
 {
     static const std::wstring_view kParagraphs[] = {
@@ -35,12 +42,11 @@ Break BreakOf(std::wstring_view name)
         L"section", L"article", L"title",  L"body",    L"nav",     L"header",  L"footer",
         L"main",   L"aside",  L"caption",  L"center",  L"form",    L"fieldset", L"legend",
         L"details", L"summary", L"figcaption", L"option", L"thead", L"tbody",  L"tfoot"};
-    auto is = [name](std::wstring_view element) { return name == element; };
     if (name == L"td" || name == L"th")
         return Break::Cell;
-    if (std::any_of(std::begin(kParagraphs), std::end(kParagraphs), is))
+    if (IsOneOf(name, kParagraphs))
         return Break::Paragraph;
-    if (std::any_of(std::begin(kLines), std::end(kLines), is))
+    if (IsOneOf(name, kLines))
         return Break::Line;
     return Break::None;
 }
@@ -149,18 +155,16 @@ bool IsVoidElement(std::wstring_view name)
     static const std::wstring_view kVoid[] = {L"area",   L"base",  L"br",    L"col",  L"embed",
                                               L"hr",     L"img",   L"input", L"link", L"meta",
                                               L"source", L"track", L"wbr"};
-    return std::any_of(std::begin(kVoid), std::end(kVoid),
-                       [name](std::wstring_view element) { return name == element; });
+    return IsOneOf(name, kVoid);
 }
 
 // Elements whose end tag HTML lets a page leave out: the next one of the same name ends them.
-bool EndTagIsOptional(const std::wstring& name)
+bool EndTagIsOptional(std::wstring_view name)
 {
-    static const wchar_t* const kOptional[] = {L"p",  L"li", L"dt",    L"dd",    L"option",
-                                               L"tr", L"td", L"th",    L"thead", L"tbody",
-                                               L"tfoot", L"optgroup", L"colgroup", L"caption"};
-    return std::any_of(std::begin(kOptional), std::end(kOptional),
-                       [&name](const wchar_t* element) { return name == element; });
+    static const std::wstring_view kOptional[] = {
+        L"p",  L"li", L"dt",    L"dd",    L"option",   L"tr",       L"td",
+        L"th", L"thead", L"tbody", L"tfoot", L"optgroup", L"colgroup", L"caption"};
+    return IsOneOf(name, kOptional);
 }
 
 // A tag as the HTML tokenizer reads it: its name in lower case and what its attributes say
