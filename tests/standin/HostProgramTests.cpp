@@ -229,6 +229,20 @@ TEST_F(HostProgramTest, FailedWriteExitsAsAFailure)
         << run.output;
 }
 
+// A file the plug-in cannot open (here a folder of that name; another program that holds the
+// file is refused the same way) cancels the pass with a message: a failure, not a cancel.
+TEST_F(HostProgramTest, FileThePlugInCannotOpenExitsAsAFailure)
+{
+    output_ = folder_.File("a folder");
+    ASSERT_TRUE(CreateDirectoryA(output_.c_str(), nullptr));
+    HostRun run = Export({});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 2u) << run.output;
+    EXPECT_NE(run.output.find(u8"Kerrow: Не могу открыть или создать"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("the export was cancelled"), std::string::npos) << run.output;
+}
+
 // Names and text that code page 1251 lacks: the text page goes to the plug-in for conversion,
 // which counts what it replaced; the host counts what it replaced in the names. Both are
 // notices, not failures.

@@ -265,6 +265,13 @@ int Export(PluginSession& plugin, const CommandLine& line)
                        stderr);
             return kPathRefused;
         }
+        // The plug-in cancels the pass itself when its file will not open, and says so.
+        if (toldOfFailure) {
+            std::fputs("kerrow-host: the plug-in could not start the export; nothing was "
+                       "exported\n",
+                       stderr);
+            return kPluginFailed;
+        }
         std::fputs("kerrow-host: the export was cancelled\n", stderr);
         return kCancelled;
     case PluginSession::PassResult::Exported:
