@@ -17,6 +17,7 @@
 #include "support/TempFiles.h"
 #include "host/EntryPoints.h"
 #include "host/ProcAddress.h"
+#include "res/resource.h"
 #include "settings/ExportSettings.h"
 
 namespace {
@@ -134,7 +135,7 @@ double ExportThroughPlugin(const Plugin& plugin, const std::vector<SyntheticPage
         info.content = page.converted.empty() ? static_cast<const void*>(page.body.c_str())
                                               : static_cast<const void*>(&page.converted);
         info.needsConversion = page.converted.empty() ? 0 : 1;
-        info.pageKind = page.converted.empty() ? 0 : 3;
+        info.pageKind = page.converted.empty() ? kTextPage : kWebPage;
         info.userData = &file;
         plugin.page(&info);
     }
@@ -338,7 +339,7 @@ BOOL CALLBACK MatchOptionsDialog(HWND window, LPARAM result)
     char className[16] = {};
     GetClassNameA(window, className, sizeof(className));
     if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-        lstrcmpA(className, "#32770") == 0 && GetDlgItem(window, 17000) != nullptr) {
+        lstrcmpA(className, "#32770") == 0 && GetDlgItem(window, IDC_FILE_COMBO) != nullptr) {
         *reinterpret_cast<HWND*>(result) = window;
         return FALSE;
     }
@@ -368,7 +369,7 @@ DialogTimes TimeDialogPass(const Plugin& plugin)
         shown = Now();
         if (dialog == nullptr)
             return;
-        SendMessageA(GetDlgItem(dialog, 17000), WM_SETTEXT, 0,
+        SendMessageA(GetDlgItem(dialog, IDC_FILE_COMBO), WM_SETTEXT, 0,
                      reinterpret_cast<LPARAM>(path.c_str()));
         pressed = Now();
         PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);

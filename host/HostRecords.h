@@ -56,8 +56,10 @@ constexpr uint32_t kMenuItemInfoMinSize = 1076;
 constexpr uint32_t kMenuItemInfoFullSize = 1340;
 constexpr uint32_t kPageInfoMinSize = 84;
 
+// The kinds of page the host names; any other value is a kind the plug-in never exports.
 enum PageKind : int32_t {
     kTextPage = 0,
+    kOtherPage = 1,  // a page the host keeps in a form of its own, never exported
     kFormattedTextPage = 2,
     kWebPage = 3,
 };

@@ -1,5 +1,6 @@
 #include "ExportSettings.h"
 
+#include "OptionTable.h"
 #include "framework/ModuleExitList.h"
 #include "framework/RegKey.h"
 
@@ -13,21 +14,6 @@ constexpr char kRecentFilesBase[] = "Files";
 // succeeds or not.
 bool loadPending = true;
 
-struct OptionValue {
-    const char* name;
-    int32_t ExportSettings::*field;
-};
-
-// The six options in the order they are read and written.
-constexpr OptionValue kOptionValues[] = {
-    {"IncludeHtml", &ExportSettings::includeHtml},
-    {"IncludeFullPath", &ExportSettings::includeFullPath},
-    {"RTFAction", &ExportSettings::rtfAction},
-    {"ConfirmForPages", &ExportSettings::confirmForPages},
-    {"DisplayResultFile", &ExportSettings::displayResultFile},
-    {"UTF8Output", &ExportSettings::utf8Output},
-};
-
 }  // namespace
 
 void ExportSettings::LoadFromRegistry()
@@ -36,10 +22,10 @@ void ExportSettings::LoadFromRegistry()
     if (key.Open(HKEY_CURRENT_USER, kSettingsKey, KEY_QUERY_VALUE) != ERROR_SUCCESS)
         return;
     recentFiles.ReadFromRegistry(key.Get(), kRecentFilesBase);
-    for (const OptionValue& option : kOptionValues) {
+    for (const OptionRow& option : kOptionTable) {
         DWORD value = 0;
-        if (QueryDwordValue(key.Get(), option.name, value) == ERROR_SUCCESS)
-            this->*option.field = static_cast<int32_t>(value);
+        if (QueryDwordValue(key.Get(), option.registryName, value) == ERROR_SUCCESS)
+            this->*option.member = static_cast<int32_t>(value);
     }
 }
 
@@ -49,8 +35,8 @@ void ExportSettings::SaveToRegistry() const
     if (key.Create(HKEY_CURRENT_USER, kSettingsKey, KEY_ALL_ACCESS) != ERROR_SUCCESS)
         return;
     recentFiles.WriteToRegistry(key.Get(), kRecentFilesBase);
-    for (const OptionValue& option : kOptionValues)
-        SetDwordValue(key.Get(), option.name, static_cast<DWORD>(this->*option.field));
+    for (const OptionRow& option : kOptionTable)
+        SetDwordValue(key.Get(), option.registryName, static_cast<DWORD>(this->*option.member));
 }
 
 ExportSettings& GetExportSettings()

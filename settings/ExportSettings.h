@@ -3,15 +3,20 @@
 
 #include "RecentFileList.h"
 
-// The plug-in's options, one record for each load of the module. The page and pass code
-// test the six options against zero only: any nonzero value counts as set.
-struct ExportSettings {
+// The options the dialog shows and the registry keeps. The page and pass code test them
+// against zero only: any nonzero value counts as set.
+struct ExportOptions {
     int32_t displayResultFile = 0;  // open the result file after the pass
     int32_t confirmForPages = 0;    // ask before each page
     int32_t includeFullPath = 1;    // write the page's tree path into its block
     int32_t includeHtml = 1;        // export web pages
     int32_t rtfAction = 1;          // formatted-text pages: 0 skip, 1 convert to plain text
     int32_t utf8Output = 0;         // write the file in UTF-8 rather than the ANSI code page
+};
+
+// The plug-in's settings, one record for each load of the module: the options and the
+// recent-file list.
+struct ExportSettings : ExportOptions {
     RecentFileList recentFiles;
 
     // Reads the plug-in's registry key; a missing key or value keeps what the record holds.

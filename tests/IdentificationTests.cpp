@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "KerrowVersion.h"
 #include "support/AnsiText.h"
 #include "support/ImportHook.h"
 #include "support/ModuleImage.h"
@@ -206,10 +207,12 @@ TEST_F(IdentificationTest, VersionRecordHasTheFixedPartAndKeysInOrder)
     VS_FIXEDFILEINFO fixed;
     std::memcpy(&fixed, root.value.data(), sizeof(fixed));
     EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed.dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed.dwFileVersionLS, 0x0000000Bu);
-    EXPECT_EQ(fixed.dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed.dwProductVersionLS, 0x0000000Bu);
+    constexpr DWORD kVersionHigh = KERROW_VERSION_MAJOR << 16 | KERROW_VERSION_MINOR;
+    constexpr DWORD kVersionLow = KERROW_VERSION_PATCH << 16 | KERROW_VERSION_BUILD;
+    EXPECT_EQ(fixed.dwFileVersionMS, kVersionHigh);
+    EXPECT_EQ(fixed.dwFileVersionLS, kVersionLow);
+    EXPECT_EQ(fixed.dwProductVersionMS, kVersionHigh);
+    EXPECT_EQ(fixed.dwProductVersionLS, kVersionLow);
     EXPECT_EQ(fixed.dwFileFlagsMask, 0x3Fu);
     EXPECT_EQ(fixed.dwFileFlags, 0u);
     EXPECT_EQ(fixed.dwFileOS, 4u);
@@ -236,13 +239,13 @@ TEST_F(IdentificationTest, VersionRecordHasTheFixedPartAndKeysInOrder)
         const char* text;
     } expected[] = {{L"CompanyName", "Brannick"},
                     {L"FileDescription", u8"Kerrow Veloma плагин"},
-                    {L"FileVersion", "1, 0, 0, 11"},
+                    {L"FileVersion", KERROW_VERSION_TEXT},
                     {L"InternalName", "Kerrow"},
                     {L"LegalTrademarks", ""},
                     {L"OriginalFilename", "Kerrow.dll"},
                     {L"PrivateBuild", ""},
                     {L"ProductName", "Veloma"},
-                    {L"ProductVersion", "1, 0, 0, 11"},
+                    {L"ProductVersion", KERROW_VERSION_TEXT},
                     {L"SpecialBuild", ""}};
     for (const auto& e : expected) {
         const VersionNode* value = table.Child(e.key);
@@ -273,10 +276,10 @@ TEST_F(IdentificationTest, VersionApiReadsTheRecord)
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, &length));
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), 1);
-    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), 0);
-    EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), 0);
-    EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 11);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), KERROW_VERSION_MAJOR);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), KERROW_VERSION_MINOR);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), KERROW_VERSION_PATCH);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), KERROW_VERSION_BUILD);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
     EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
 

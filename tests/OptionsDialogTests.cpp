@@ -138,7 +138,7 @@ TEST_F(OptionsDialogTest, EachLabelledControlChangesTheOptionItNames)
                                found = control != nullptr;
                                if (found)
                                    ClickNow(dialog, GetDlgCtrlID(control));
-                               TypeText(dialog, kFileCombo, folder_.File("label.txt").c_str());
+                               TypeText(dialog, IDC_FILE_COMBO, folder_.File("label.txt").c_str());
                                PressButton(dialog, IDOK);
                                WaitUntilClosed(dialog);
                            }).pass;
@@ -170,14 +170,14 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
     } shown{};
     auto [pass, result] = Start(
         [&](HWND dialog) {
-            shown.skip = IsChecked(dialog, kRtfSkip);
-            shown.convert = IsChecked(dialog, kRtfConvert);
-            shown.html = IsChecked(dialog, kIncludeHtml);
-            shown.fullPath = IsChecked(dialog, kIncludeFullPath);
-            shown.confirm = IsChecked(dialog, kConfirmPages);
-            shown.display = IsChecked(dialog, kDisplayResult);
-            shown.utf8 = IsChecked(dialog, kUtf8Output);
-            shown.editText = ItemText(dialog, kFileCombo);
+            shown.skip = IsChecked(dialog, IDC_RTF_SKIP);
+            shown.convert = IsChecked(dialog, IDC_RTF_CONVERT);
+            shown.html = IsChecked(dialog, IDC_INCLUDE_HTML);
+            shown.fullPath = IsChecked(dialog, IDC_INCLUDE_FULL_PATH);
+            shown.confirm = IsChecked(dialog, IDC_CONFIRM_PAGES);
+            shown.display = IsChecked(dialog, IDC_DISPLAY_RESULT);
+            shown.utf8 = IsChecked(dialog, IDC_UTF8_OUTPUT);
+            shown.editText = ItemText(dialog, IDC_FILE_COMBO);
             RECT own, area;
             GetWindowRect(dialog, &own);
             SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
@@ -185,13 +185,13 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
                             std::abs((own.top + own.bottom) - (area.top + area.bottom)) <= 2;
             shown.hasIcons = SendMessageA(dialog, WM_GETICON, ICON_BIG, 0) != 0 &&
                              SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0) != 0;
-            ClickNow(dialog, kRtfConvert);
-            ClickNow(dialog, kIncludeHtml);
-            ClickNow(dialog, kIncludeFullPath);
-            ClickNow(dialog, kConfirmPages);
-            ClickNow(dialog, kDisplayResult);
-            ClickNow(dialog, kUtf8Output);
-            TypeText(dialog, kFileCombo, target.c_str());
+            ClickNow(dialog, IDC_RTF_CONVERT);
+            ClickNow(dialog, IDC_INCLUDE_HTML);
+            ClickNow(dialog, IDC_INCLUDE_FULL_PATH);
+            ClickNow(dialog, IDC_CONFIRM_PAGES);
+            ClickNow(dialog, IDC_DISPLAY_RESULT);
+            ClickNow(dialog, IDC_UTF8_OUTPUT);
+            TypeText(dialog, IDC_FILE_COMBO, target.c_str());
             PressButton(dialog, IDOK);
             WaitUntilClosed(dialog);
         });
@@ -228,10 +228,10 @@ TEST_F(OptionsDialogTest, AnyNonzeroStoredOptionShowsCheckedAndSavesAsOne)
     std::string target = folder_.File("out.txt");
     bool htmlChecked = false, confirmChecked = false, utf8Checked = false;
     RecordBytes pass = Start([&](HWND dialog) {
-        htmlChecked = IsChecked(dialog, kIncludeHtml);
-        confirmChecked = IsChecked(dialog, kConfirmPages);
-        utf8Checked = IsChecked(dialog, kUtf8Output);
-        TypeText(dialog, kFileCombo, target.c_str());
+        htmlChecked = IsChecked(dialog, IDC_INCLUDE_HTML);
+        confirmChecked = IsChecked(dialog, IDC_CONFIRM_PAGES);
+        utf8Checked = IsChecked(dialog, IDC_UTF8_OUTPUT);
+        TypeText(dialog, IDC_FILE_COMBO, target.c_str());
         PressButton(dialog, IDOK);
         WaitUntilClosed(dialog);
     }).pass;
@@ -270,12 +270,12 @@ TEST_P(RefusedOkTest, KeepsTheDialogOpenWithTheInputIntact)
     std::string textAfter;
     auto [pass, result] = Start(
         [&](HWND dialog) {
-            ClickNow(dialog, kIncludeHtml);
-            TypeText(dialog, kFileCombo, typed.c_str());
+            ClickNow(dialog, IDC_INCLUDE_HTML);
+            TypeText(dialog, IDC_FILE_COMBO, typed.c_str());
             message = PressOkAndAnswer(dialog, c.expectCancelButton ? IDCANCEL : IDOK);
             Sleep(100);
             stillOpen = IsWindow(dialog) && IsWindowVisible(dialog);
-            textAfter = ItemText(dialog, kFileCombo);
+            textAfter = ItemText(dialog, IDC_FILE_COMBO);
             PressButton(dialog, IDCANCEL);
             WaitUntilClosed(dialog);
         });
@@ -331,7 +331,7 @@ TEST_F(OptionsDialogTest, ExistingFileAnsweredOkIsTakenEvenWithoutAFolderPart)
     LoadModule();
     SeenMessage message;
     RecordBytes pass = Start([&](HWND dialog) {
-        TypeText(dialog, kFileCombo, "existing.txt");
+        TypeText(dialog, IDC_FILE_COMBO, "existing.txt");
         message = PressOkAndAnswer(dialog, IDOK);
         WaitUntilClosed(dialog);
     }).pass;
@@ -360,7 +360,7 @@ TEST_F(OptionsDialogTest, DotsAreResolvedBeforeTheFolderTest)
         LoadModule();
         bool closed = false;
         RecordBytes pass = Start([&](HWND dialog) {
-                               TypeText(dialog, kFileCombo, typed);
+                               TypeText(dialog, IDC_FILE_COMBO, typed);
                                PressButton(dialog, IDOK);
                                closed = WaitUntilClosed(dialog);
                            }).pass;
@@ -383,7 +383,7 @@ TEST_F(OptionsDialogTest, DirectoryIsNotTakenForAnExistingFile)
     SeenMessage message;
     bool closed = false;
     RecordBytes pass = Start([&](HWND dialog) {
-        TypeText(dialog, kFileCombo, typed.c_str());
+        TypeText(dialog, IDC_FILE_COMBO, typed.c_str());
         // No overwrite question: the parent folder exists, so OK closes the dialog, and the
         // file then cannot be opened over the directory.
         message = PressOkAndAnswer(dialog, IDOK);
@@ -402,7 +402,7 @@ TEST_F(OptionsDialogTest, RegistryChangesAreSeenOnlyAfterTheModuleIsLoadedAgain)
     auto htmlShown = [this] {
         bool checked = true;
         Start([&](HWND dialog) {
-            checked = IsChecked(dialog, kIncludeHtml);
+            checked = IsChecked(dialog, IDC_INCLUDE_HTML);
             PressButton(dialog, IDCANCEL);
             WaitUntilClosed(dialog);
         });
@@ -435,7 +435,7 @@ TEST_F(OptionsDialogTest, ClosingRebuildsTheListFromSortedRowsThenTheTypedName)
     LoadModule();
     std::string typed = folder_.File("new.txt");
     RecordBytes pass = Start([&](HWND dialog) {
-        TypeText(dialog, kFileCombo, typed.c_str());
+        TypeText(dialog, IDC_FILE_COMBO, typed.c_str());
         PressButton(dialog, IDOK);
         WaitUntilClosed(dialog);
     }).pass;
@@ -450,8 +450,8 @@ TEST_F(OptionsDialogTest, CancelKeepsTheTypedNameInMemoryOnly)
     LoadModule();
     auto [cancelled, result] = Start(
         [&](HWND dialog) {
-            ClickNow(dialog, kIncludeHtml);
-            TypeText(dialog, kFileCombo, "C:\\typed.txt");
+            ClickNow(dialog, IDC_INCLUDE_HTML);
+            TypeText(dialog, IDC_FILE_COMBO, "C:\\typed.txt");
             PressButton(dialog, IDCANCEL);
             WaitUntilClosed(dialog);
         });
@@ -466,7 +466,7 @@ TEST_F(OptionsDialogTest, CancelKeepsTheTypedNameInMemoryOnly)
     bool htmlChecked = false;
     Start([&](HWND dialog) {
         rows = ComboRows(dialog);
-        htmlChecked = IsChecked(dialog, kIncludeHtml);
+        htmlChecked = IsChecked(dialog, IDC_INCLUDE_HTML);
         PressButton(dialog, IDCANCEL);
         WaitUntilClosed(dialog);
     });
@@ -487,7 +487,7 @@ constexpr int kSaveAsTypes = 1136;
 SaveAsSeen AnswerSaveAs(HWND optionsDialog, const std::string& path)
 {
     SaveAsSeen seen;
-    PressButton(optionsDialog, kBrowse);
+    PressButton(optionsDialog, IDC_BROWSE);
     HWND saveAs = WaitForWindow("#32770", nullptr, kWindowWaitMs, [optionsDialog](HWND w) {
         return GetWindow(w, GW_OWNER) == optionsDialog && GetDlgItem(w, kSaveAsFileName);
     });
@@ -514,12 +514,12 @@ TEST_F(OptionsDialogTest, BrowsingPutsThePathIntoTheFieldAndAddsOnlyNewRows)
     std::string fieldAfterSameName, fieldAfterNewName;
     SaveAsSeen sameName, newName;
     Start([&](HWND dialog) {
-        TypeText(dialog, kFileCombo, "start-name.txt");
+        TypeText(dialog, IDC_FILE_COMBO, "start-name.txt");
         sameName = AnswerSaveAs(dialog, otherCase);
-        fieldAfterSameName = ItemText(dialog, kFileCombo);
+        fieldAfterSameName = ItemText(dialog, IDC_FILE_COMBO);
         rowsAfterSameName = ComboRows(dialog);
         newName = AnswerSaveAs(dialog, fresh);
-        fieldAfterNewName = ItemText(dialog, kFileCombo);
+        fieldAfterNewName = ItemText(dialog, IDC_FILE_COMBO);
         rowsAfterNewName = ComboRows(dialog);
         PressButton(dialog, IDCANCEL);
         WaitUntilClosed(dialog);
@@ -543,7 +543,7 @@ TEST_F(OptionsDialogTest, BrowsingAddsTheTextExtensionToABareName)
     std::string field;
     Start([&](HWND dialog) {
         seen = AnswerSaveAs(dialog, typed);
-        field = ItemText(dialog, kFileCombo);
+        field = ItemText(dialog, IDC_FILE_COMBO);
         PressButton(dialog, IDCANCEL);
         WaitUntilClosed(dialog);
     });
@@ -613,17 +613,17 @@ TEST_F(OptionsDialogTest, BrowsingThatTheSystemRefusesStartsOnceMoreWithoutAName
         bool settled = false;
         std::string field;
         Start([&](HWND dialog) {
-            TypeText(dialog, kFileCombo, "bad|name.txt");
+            TypeText(dialog, IDC_FILE_COMBO, "bad|name.txt");
             if (c.secondShown) {
                 seen = AnswerSaveAs(dialog, chosen);
             } else {
-                PressButton(dialog, kBrowse);
+                PressButton(dialog, IDC_BROWSE);
                 settled = WaitUntil([&] { return saveAsCalls == c.expectedCalls; });
                 otherShown = WaitForWindow("#32770", nullptr, 500, [dialog](HWND w) {
                                  return GetWindow(w, GW_OWNER) == dialog;
                              }) != nullptr;
             }
-            field = ItemText(dialog, kFileCombo);
+            field = ItemText(dialog, IDC_FILE_COMBO);
             PressButton(dialog, IDCANCEL);
             WaitUntilClosed(dialog);
         });

@@ -83,7 +83,7 @@ TEST_F(OptionsDialogWindowTest, DialogBelongsToTheActiveHostWindowAndDisablesIt)
             // A message box raised from the dialog belongs to the dialog, not to the host.
             seen.emptyPathMessage = PressOkAndAnswer(dialog, IDOK);
             if (c.pressOk) {
-                TypeText(dialog, kFileCombo, target.c_str());
+                TypeText(dialog, IDC_FILE_COMBO, target.c_str());
                 PressButton(dialog, IDOK);
             } else {
                 PressButton(dialog, IDCANCEL);
@@ -170,37 +170,37 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
         int checkedControl;  // 0: no check state to look at
         bool checked;
     } steps[] = {
-        {"starts in the file field", kKey, 0, kFileCombo, 0, false},
-        {"types the path", kTypePath, 0, kFileCombo, 0, false},
-        {"Tab to browse", kKey, VK_TAB, kBrowse, 0, false},
+        {"starts in the file field", kKey, 0, IDC_FILE_COMBO, 0, false},
+        {"types the path", kTypePath, 0, IDC_FILE_COMBO, 0, false},
+        {"Tab to browse", kKey, VK_TAB, IDC_BROWSE, 0, false},
         // The dialog manager enters a radio group at its checked button.
-        {"Tab into the group at convert", kKey, VK_TAB, kRtfConvert, kRtfConvert, true},
-        {"Up moves to skip", kKey, VK_UP, kRtfSkip, kRtfSkip, true},
-        {"and clears convert", kKey, 0, kRtfSkip, kRtfConvert, false},
-        {"Down moves back to convert", kKey, VK_DOWN, kRtfConvert, kRtfConvert, true},
-        {"Up to skip again", kKey, VK_UP, kRtfSkip, kRtfSkip, true},
-        {"Tab leaves the group for web pages", kKey, VK_TAB, kIncludeHtml, kIncludeHtml, true},
-        {"Space clears web pages", kKey, VK_SPACE, kIncludeHtml, kIncludeHtml, false},
-        {"Space checks it again", kKey, VK_SPACE, kIncludeHtml, kIncludeHtml, true},
-        {"Space clears it for good", kKey, VK_SPACE, kIncludeHtml, kIncludeHtml, false},
-        {"Tab to full path", kKey, VK_TAB, kIncludeFullPath, 0, false},
+        {"Tab into the group at convert", kKey, VK_TAB, IDC_RTF_CONVERT, IDC_RTF_CONVERT, true},
+        {"Up moves to skip", kKey, VK_UP, IDC_RTF_SKIP, IDC_RTF_SKIP, true},
+        {"and clears convert", kKey, 0, IDC_RTF_SKIP, IDC_RTF_CONVERT, false},
+        {"Down moves back to convert", kKey, VK_DOWN, IDC_RTF_CONVERT, IDC_RTF_CONVERT, true},
+        {"Up to skip again", kKey, VK_UP, IDC_RTF_SKIP, IDC_RTF_SKIP, true},
+        {"Tab leaves the group for web pages", kKey, VK_TAB, IDC_INCLUDE_HTML, IDC_INCLUDE_HTML, true},
+        {"Space clears web pages", kKey, VK_SPACE, IDC_INCLUDE_HTML, IDC_INCLUDE_HTML, false},
+        {"Space checks it again", kKey, VK_SPACE, IDC_INCLUDE_HTML, IDC_INCLUDE_HTML, true},
+        {"Space clears it for good", kKey, VK_SPACE, IDC_INCLUDE_HTML, IDC_INCLUDE_HTML, false},
+        {"Tab to full path", kKey, VK_TAB, IDC_INCLUDE_FULL_PATH, 0, false},
         {"Tab to OK", kKey, VK_TAB, IDOK, 0, false},
         {"Tab to cancel", kKey, VK_TAB, IDCANCEL, 0, false},
-        {"Tab to confirmation", kKey, VK_TAB, kConfirmPages, 0, false},
-        {"Tab to show the file", kKey, VK_TAB, kDisplayResult, 0, false},
-        {"Tab to UTF-8", kKey, VK_TAB, kUtf8Output, 0, false},
-        {"Space checks UTF-8", kKey, VK_SPACE, kUtf8Output, kUtf8Output, true},
-        {"Tab wraps to the file field", kKey, VK_TAB, kFileCombo, 0, false},
-        {"a click on convert", kMouseClick, kRtfConvert, kRtfConvert, kRtfConvert, true},
-        {"Up to skip", kKey, VK_UP, kRtfSkip, kRtfSkip, true},
-        {"Tab on to web pages", kKey, VK_TAB, kIncludeHtml, kIncludeHtml, false},
-        {"Tab on to full path", kKey, VK_TAB, kIncludeFullPath, 0, false},
+        {"Tab to confirmation", kKey, VK_TAB, IDC_CONFIRM_PAGES, 0, false},
+        {"Tab to show the file", kKey, VK_TAB, IDC_DISPLAY_RESULT, 0, false},
+        {"Tab to UTF-8", kKey, VK_TAB, IDC_UTF8_OUTPUT, 0, false},
+        {"Space checks UTF-8", kKey, VK_SPACE, IDC_UTF8_OUTPUT, IDC_UTF8_OUTPUT, true},
+        {"Tab wraps to the file field", kKey, VK_TAB, IDC_FILE_COMBO, 0, false},
+        {"a click on convert", kMouseClick, IDC_RTF_CONVERT, IDC_RTF_CONVERT, IDC_RTF_CONVERT, true},
+        {"Up to skip", kKey, VK_UP, IDC_RTF_SKIP, IDC_RTF_SKIP, true},
+        {"Tab on to web pages", kKey, VK_TAB, IDC_INCLUDE_HTML, IDC_INCLUDE_HTML, false},
+        {"Tab on to full path", kKey, VK_TAB, IDC_INCLUDE_FULL_PATH, 0, false},
         {"Tab on to OK", kKey, VK_TAB, IDOK, 0, false},
         {"Tab on to cancel", kKey, VK_TAB, IDCANCEL, 0, false},
-        {"Tab on to confirmation", kKey, VK_TAB, kConfirmPages, 0, false},
-        {"Tab on to show the file", kKey, VK_TAB, kDisplayResult, 0, false},
-        {"Tab on to UTF-8", kKey, VK_TAB, kUtf8Output, kUtf8Output, true},
-        {"Tab back to the file field", kKey, VK_TAB, kFileCombo, 0, false},
+        {"Tab on to confirmation", kKey, VK_TAB, IDC_CONFIRM_PAGES, 0, false},
+        {"Tab on to show the file", kKey, VK_TAB, IDC_DISPLAY_RESULT, 0, false},
+        {"Tab on to UTF-8", kKey, VK_TAB, IDC_UTF8_OUTPUT, IDC_UTF8_OUTPUT, true},
+        {"Tab back to the file field", kKey, VK_TAB, IDC_FILE_COMBO, 0, false},
     };
     LoadModule();
     std::string target = folder_.File("keyboard.txt");
@@ -217,7 +217,7 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
                 return FocusedControl(dialog) == step.focusAfter &&
                        (step.checkedControl == 0 ||
                         IsChecked(dialog, step.checkedControl) == step.checked) &&
-                       (step.action != kTypePath || ItemText(dialog, kFileCombo) == target);
+                       (step.action != kTypePath || ItemText(dialog, IDC_FILE_COMBO) == target);
             });
             if (!settled)
                 failures.push_back(std::string(step.label) + ": focus on " +
@@ -254,8 +254,8 @@ TEST_F(OptionsDialogWindowTest, TypedPathLongerThanTheFieldArrivesWhole)
     std::string typed;
     RecordBytes pass = Start([&](HWND dialog) {
         TypeKeys(dialog, WideFromUtf8(target.c_str()));
-        WaitUntil([&] { return ItemText(dialog, kFileCombo).size() >= target.size(); });
-        typed = ItemText(dialog, kFileCombo);
+        WaitUntil([&] { return ItemText(dialog, IDC_FILE_COMBO).size() >= target.size(); });
+        typed = ItemText(dialog, IDC_FILE_COMBO);
         PressKey(dialog, VK_RETURN);
         WaitUntilClosed(dialog);
     }).pass;
@@ -273,7 +273,7 @@ TEST_F(OptionsDialogWindowTest, FileInADrivesRootIsAccepted)
     LoadModule();
     bool closed = false;
     RecordBytes pass = Start([&](HWND dialog) {
-        TypeText(dialog, kFileCombo, target.c_str());
+        TypeText(dialog, IDC_FILE_COMBO, target.c_str());
         PressButton(dialog, IDOK);
         closed = WaitUntilClosed(dialog);
     }).pass;

@@ -77,11 +77,11 @@ protected:
                           bool utf8Output = false)
     {
         return Start([&](HWND dialog) {
-            if (displayResult != IsChecked(dialog, kDisplayResult))
-                ClickNow(dialog, kDisplayResult);
-            if (utf8Output != IsChecked(dialog, kUtf8Output))
-                ClickNow(dialog, kUtf8Output);
-            TypeText(dialog, kFileCombo, path.c_str());
+            if (displayResult != IsChecked(dialog, IDC_DISPLAY_RESULT))
+                ClickNow(dialog, IDC_DISPLAY_RESULT);
+            if (utf8Output != IsChecked(dialog, IDC_UTF8_OUTPUT))
+                ClickNow(dialog, IDC_UTF8_OUTPUT);
+            TypeText(dialog, IDC_FILE_COMBO, path.c_str());
             PressButton(dialog, IDOK);
             WaitUntilClosed(dialog);
         });
@@ -131,8 +131,8 @@ TEST_F(TreePassTest, CancelledStartLeavesEverythingAsItWas)
     RecordBytes pass = TreePassRecord(true, nullptr);
     pass.PutWord(kPassUserDataOffset, 0x12345678u);
     int result = StartPass(pass, [](HWND dialog) {
-        ClickNow(dialog, kIncludeHtml);
-        TypeText(dialog, kFileCombo, "C:\\cancelled.txt");
+        ClickNow(dialog, IDC_INCLUDE_HTML);
+        TypeText(dialog, IDC_FILE_COMBO, "C:\\cancelled.txt");
         PressButton(dialog, IDCANCEL);
         WaitUntilClosed(dialog);
     });
@@ -162,8 +162,8 @@ TEST_F(TreePassTest, FileHeldOpenByAnotherProgramCancelsThePassAfterSaving)
         SeenMessage overwrite, failure;
         RecordBytes pass = TreePassRecord(true, nullptr);
         int result = StartPass(pass, [&](HWND dialog) {
-            ClickNow(dialog, kIncludeHtml);
-            TypeText(dialog, kFileCombo, path.c_str());
+            ClickNow(dialog, IDC_INCLUDE_HTML);
+            TypeText(dialog, IDC_FILE_COMBO, path.c_str());
             overwrite = PressOkAndAnswer(dialog, IDOK);
             failure = AnswerMessageBox(IDOK);
         });
@@ -312,7 +312,7 @@ TEST_F(TreePassTest, DataThatCannotBeFlushedIsToldAtTheEnd)
     LoadModule();
     SeenMessage overwrite;
     RecordBytes pass = Start([&](HWND dialog) {
-                           TypeText(dialog, kFileCombo, "Z:\\dev\\full");
+                           TypeText(dialog, IDC_FILE_COMBO, "Z:\\dev\\full");
                            overwrite = PressOkAndAnswer(dialog, IDOK);
                            WaitUntilClosed(dialog);
                        }).pass;
@@ -340,8 +340,8 @@ TEST_F(TreePassTest, AfterAFailedWriteNoPageIsAskedForOrConverted)
 {
     LoadModule();
     RecordBytes pass = Start([&](HWND dialog) {
-                           ClickNow(dialog, kConfirmPages);
-                           TypeText(dialog, kFileCombo, "Z:\\dev\\full");
+                           ClickNow(dialog, IDC_CONFIRM_PAGES);
+                           TypeText(dialog, IDC_FILE_COMBO, "Z:\\dev\\full");
                            PressOkAndAnswer(dialog, IDOK);
                            WaitUntilClosed(dialog);
                        }).pass;
@@ -646,7 +646,7 @@ TEST_F(TreePassTest, MessageBoxesShowTheirIconAndButtons)
     auto refusedOk = [this](const std::string& typed, int answer) {
         SeenMessage seen;
         Start([&](HWND dialog) {
-            TypeText(dialog, kFileCombo, typed.c_str());
+            TypeText(dialog, IDC_FILE_COMBO, typed.c_str());
             seen = PressOkAndAnswer(dialog, answer);
             PressButton(dialog, IDCANCEL);
             WaitUntilClosed(dialog);
@@ -673,7 +673,7 @@ TEST_F(TreePassTest, MessageBoxesShowTheirIconAndButtons)
                                          nullptr);
              SeenMessage seen;
              Start([&](HWND dialog) {
-                 TypeText(dialog, kFileCombo, held.c_str());
+                 TypeText(dialog, IDC_FILE_COMBO, held.c_str());
                  PressOkAndAnswer(dialog, IDOK);
                  seen = AnswerMessageBox(IDOK);
              });

@@ -12,7 +12,7 @@
 #include "framework/MessageBox.h"
 #include "framework/ModuleState.h"
 #include "res/resource.h"
-#include "settings/ExportSettings.h"
+#include "settings/OptionTable.h"
 #include "ui/TypedPath.h"
 
 namespace {
@@ -47,25 +47,18 @@ bool AskForSaveAsPath(HWND owner, const char* startName, CString& chosen)
 }  // namespace
 
 ExportOptionsDialog::ExportOptionsDialog(CString& path, HWND parent)
-    : CDialog(IDD_EXPORT_OPTIONS, parent), path(path)
+    : CDialog(IDD_EXPORT_OPTIONS, parent), path(path), options(GetExportSettings())
 {
-    const ExportSettings& settings = GetExportSettings();
-    rtfAction = settings.rtfAction;
-    includeFullPath = settings.includeFullPath;
-    includeHtml = settings.includeHtml;
-    confirmForPages = settings.confirmForPages;
-    displayResultFile = settings.displayResultFile;
-    utf8Output = settings.utf8Output;
 }
 
 void ExportOptionsDialog::DoDataExchange(CDataExchange& exchange)
 {
-    DDX_Radio(exchange, IDC_RTF_SKIP, rtfAction);
-    DDX_Check(exchange, IDC_INCLUDE_FULL_PATH, includeFullPath);
-    DDX_Check(exchange, IDC_INCLUDE_HTML, includeHtml);
-    DDX_Check(exchange, IDC_CONFIRM_PAGES, confirmForPages);
-    DDX_Check(exchange, IDC_DISPLAY_RESULT, displayResultFile);
-    DDX_Check(exchange, IDC_UTF8_OUTPUT, utf8Output);
+    for (const OptionRow& option : kOptionTable) {
+        if (option.radioGroup)
+            DDX_Radio(exchange, option.controlId, options.*option.member);
+        else
+            DDX_Check(exchange, option.controlId, options.*option.member);
+    }
 }
 
 BOOL ExportOptionsDialog::OnInitDialog()
@@ -134,13 +127,7 @@ void ExportOptionsDialog::OnOK()
         AfxMessageBox(message, MB_ICONEXCLAMATION);
         return;
     }
-    ExportSettings& settings = GetExportSettings();
-    settings.includeHtml = includeHtml;
-    settings.includeFullPath = includeFullPath;
-    settings.rtfAction = rtfAction;
-    settings.confirmForPages = confirmForPages;
-    settings.displayResultFile = displayResultFile;
-    settings.utf8Output = utf8Output;
+    static_cast<ExportOptions&>(GetExportSettings()) = options;
     CDialog::OnOK();
 }
 

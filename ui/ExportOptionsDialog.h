@@ -1,8 +1,7 @@
 #pragma once
-#include <cstdint>
-
 #include "framework/CString.h"
 #include "framework/CDialog.h"
+#include "settings/ExportSettings.h"
 
 // The modal dialog at the start of an export: the output file, typed, picked from the recent
 // files or browsed for, and the six options. On OK it checks the path, writes the options
@@ -12,13 +11,9 @@ class ExportOptionsDialog : public CDialog {
 public:
     ExportOptionsDialog(CString& path, HWND parent);
 
-    int32_t rtfAction;
-    int32_t includeFullPath;
-    int32_t includeHtml;
     CString& path;
-    int32_t confirmForPages;
-    int32_t displayResultFile;
-    int32_t utf8Output;
+    // The options as the controls show them; the settings take them on OK.
+    ExportOptions options;
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;

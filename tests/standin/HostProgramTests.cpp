@@ -297,9 +297,9 @@ TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
     HostProcess host({"export", document_}, folder_.File("person.log"));
     HWND dialog = WaitForWindowOf(host.Id(), "#32770", "Kerrow");
     ASSERT_NE(dialog, nullptr) << host.Wait().output;
-    ClickNow(dialog, kIncludeFullPath);
-    ClickNow(dialog, kConfirmPages);
-    TypeText(dialog, kFileCombo, output_.c_str());
+    ClickNow(dialog, IDC_INCLUDE_FULL_PATH);
+    ClickNow(dialog, IDC_CONFIRM_PAGES);
+    TypeText(dialog, IDC_FILE_COMBO, output_.c_str());
     PressButton(dialog, IDOK);
 
     // The first page's question; clearing the box stops the questions for the rest.

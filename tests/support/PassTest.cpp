@@ -43,7 +43,7 @@ int PassTest::EndPass(RecordBytes& pass)
 HWND WaitForOptionsDialog(DWORD timeoutMs)
 {
     return WaitForWindow("#32770", "Kerrow", timeoutMs,
-                         [](HWND window) { return GetDlgItem(window, kFileCombo) != nullptr; });
+                         [](HWND window) { return GetDlgItem(window, IDC_FILE_COMBO) != nullptr; });
 }
 
 std::vector<std::string> ComboRows(HWND dialog, int comboId)

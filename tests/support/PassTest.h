@@ -9,6 +9,7 @@
 #include "RecordBytes.h"
 #include "TreePassRecord.h"
 #include "WindowAutomation.h"
+#include "res/resource.h"
 
 // A test of the export pass through the real module: the person's part runs on its own
 // thread while the start call sits in the options dialog.
@@ -31,20 +32,9 @@ protected:
     PageProc pageProc_ = nullptr;
 };
 
-// The options dialog's controls, as a person finds them.
-constexpr int kFileCombo = 17000;
-constexpr int kBrowse = 17001;
-constexpr int kIncludeHtml = 17004;
-constexpr int kIncludeFullPath = 17005;
-constexpr int kRtfSkip = 17008;
-constexpr int kRtfConvert = 17009;
-constexpr int kConfirmPages = 17010;
-constexpr int kDisplayResult = 17011;
-constexpr int kUtf8Output = 17012;
-
 HWND WaitForOptionsDialog(DWORD timeoutMs = kWindowWaitMs);
 // The rows of a combo box's list, UTF-8, top to bottom: by default the file field's.
-std::vector<std::string> ComboRows(HWND dialog, int comboId = kFileCombo);
+std::vector<std::string> ComboRows(HWND dialog, int comboId = IDC_FILE_COMBO);
 
 // The icon a message box shows.
 enum class MessageIcon { kNone, kQuestion, kExclamation, kOther };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AnsiText.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ HWND WaitForMessageBox(DWORD timeoutMs)
 {
     // The options dialog shares the caption; a message box has no file combo box.
     return WaitForWindow("#32770", "Kerrow", timeoutMs, [](HWND window) {
-        return GetDlgItem(window, 17000) == nullptr &&
+        return GetDlgItem(window, IDC_FILE_COMBO) == nullptr &&
                GetDlgItem(window, kMessageBoxTextId) != nullptr;
     });
 }

@@ -77,15 +77,15 @@ void AddEntries(const std::vector<Entry>& entries, const std::wstring& folder,
             page.size = entry.size;
             std::wstring extension = Extension(entry.name);
             if (extension == L".txt") {
-                page.kind = 0;
+                page.kind = kTextPage;
             } else if (extension == L".rtf") {
-                page.kind = 2;
+                page.kind = kFormattedTextPage;
                 page.needsConversion = true;
             } else if (extension == L".html" || extension == L".htm") {
-                page.kind = 3;
+                page.kind = kWebPage;
                 page.needsConversion = true;
             } else {
-                page.kind = 1;
+                page.kind = kOtherPage;
             }
         }
         std::vector<Entry> children;
@@ -347,7 +347,7 @@ bool PageReader::Read(const DocumentPage& page, PageContent& content)
     // One block of the final size: growing a large page step by step would need the old and
     // the new block at once, which a 32-bit process's address space may not hold.
     content.bytes.reserve(file.Size());
-    ReadEnd end = page.kind == 0 ? ReadTextPage(file, buffer_, wide_, content)
+    ReadEnd end = page.kind == kTextPage ? ReadTextPage(file, buffer_, wide_, content)
                                  : ReadBytes(file, buffer_, content.bytes);
     if (end == ReadEnd::kWhole)
         return true;

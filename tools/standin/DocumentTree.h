@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "host/HostRecords.h"
+
 // One page of a document folder, as the host hands it to the plug-in. The tree is walked up
 // front with names and kinds only; a page's content is read when its turn comes.
 struct DocumentPage {
@@ -10,7 +12,7 @@ struct DocumentPage {
     std::string path;   // ANSI: the titles from the top joined with '\'
     std::wstring file;  // the page's file; empty for a folder, a page without text
     uint64_t size = 0;  // the file's size in bytes when the walk listed it
-    int32_t kind = 0;   // 0 text, 2 formatted text (.rtf), 3 web page (.html, .htm), 1 other
+    int32_t kind = kTextPage;  // .rtf formatted text, .html and .htm web pages, other files other
     bool needsConversion = false;
     size_t titleCharactersReplaced = 0;  // of the entry's name, which the code page lacks
     std::string unreadable;  // why the walk could not read the page (a folder it cannot list)

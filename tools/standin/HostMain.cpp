@@ -186,12 +186,14 @@ int ShowInfo(const PluginSession& plugin)
 void PrintSummary(const PluginSession::PassReport& report, const CommandLine& line)
 {
     const size_t* kinds = report.handedByKind;
-    size_t handed = kinds[0] + kinds[1] + kinds[2] + kinds[3];
+    size_t handed = kinds[kTextPage] + kinds[kOtherPage] + kinds[kFormattedTextPage] +
+                    kinds[kWebPage];
     std::printf("kerrow-host: %u pages of %s handed to the plug-in (%u text, %u formatted, "
                 "%u web, %u of other kinds); %u declined",
                 static_cast<unsigned>(handed), HostText::Utf8FromWide(line.document).c_str(),
-                static_cast<unsigned>(kinds[0]), static_cast<unsigned>(kinds[2]),
-                static_cast<unsigned>(kinds[3]), static_cast<unsigned>(kinds[1]),
+                static_cast<unsigned>(kinds[kTextPage]),
+                static_cast<unsigned>(kinds[kFormattedTextPage]),
+                static_cast<unsigned>(kinds[kWebPage]), static_cast<unsigned>(kinds[kOtherPage]),
                 static_cast<unsigned>(Host().declinedPages));
     if (report.unreadable > 0)
         std::printf("; %u could not be read", static_cast<unsigned>(report.unreadable));

@@ -66,12 +66,12 @@ bool ConvertPage(const void* content, std::wstring& plain)
     if (!isHanded)
         other = static_cast<const char*>(content);
     const std::string& source = isHanded ? handed.bytes : other;
-    if (page.kind == 0) {
+    if (page.kind == kTextPage) {
         plain = isHanded && handed.needsConversion ? handed.wide
                                                    : HostText::WideFromCodePage(source, CP_ACP);
         return true;
     }
-    if (page.kind == 2)
+    if (page.kind == kFormattedTextPage)
         return RtfToText(source, plain);
     std::string note;
     plain = HtmlToText(source, note);

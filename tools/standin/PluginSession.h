@@ -34,7 +34,7 @@ public:
 
     // What a pass handed to the plug-in, for the host's summary.
     struct PassReport {
-        size_t handedByKind[4] = {};  // by page kind: 0 text, 1 other, 2 formatted, 3 web
+        size_t handedByKind[kWebPage + 1] = {};  // by PageKind
         size_t unreadable = 0;        // pages not read, or whose conversion failed
         size_t titleCharactersReplaced = 0;  // of the names of the pages handed
     };
