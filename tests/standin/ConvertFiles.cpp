@@ -47,8 +47,11 @@ int Convert(const std::vector<std::wstring>& args)
         std::wstring text;
         bool converted = ReadAll(source, bytes) &&
                          (args[0] == L"html" ? (text = HtmlToText(bytes, note), true)
-                                             : RtfToText(bytes, text));
+                                             : RtfToText(bytes, text, note));
         std::wstring name = source.substr(source.find_last_of(L"\\/") + 1);
+        if (!note.empty())
+            std::fprintf(stderr, "standin_convert: %s: %s\n", HostText::Utf8FromWide(name).c_str(),
+                         note.c_str());
         if (!converted ||
             !WriteAll(args[1] + L"\\" + name + L".txt", HostText::Utf8FromWide(text))) {
             std::fprintf(stderr, "standin_convert: cannot convert %s\n",

@@ -1,9 +1,13 @@
 // The stand-in host's conversions of formatted text and web pages to plain text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 
+#include "EncodingLabels.h"
 #include "HtmlEntities.h"
 #include "HtmlToText.h"
 #include "RtfToText.h"
@@ -22,16 +26,35 @@ class RtfToTextTest : public ::testing::TestWithParam<ConversionCase> {};
 TEST_P(RtfToTextTest, GivesThePlainText)
 {
     std::wstring text;
-    ASSERT_TRUE(RtfToText(GetParam().source, text));
+    std::string note;
+    ASSERT_TRUE(RtfToText(GetParam().source, text, note));
     EXPECT_EQ(Utf8FromWide(text), GetParam().expectedUtf8);
+    EXPECT_EQ(note, "");
 }
 
 TEST(RtfToTextTest, ContentThatIsNotRtfIsRefused)
 {
     std::wstring text = L"untouched";
-    EXPECT_FALSE(RtfToText("plain words", text));
-    EXPECT_FALSE(RtfToText("", text));
+    std::string note;
+    EXPECT_FALSE(RtfToText("plain words", text, note));
+    EXPECT_FALSE(RtfToText("", text, note));
     EXPECT_EQ(text, L"untouched");
+}
+
+// A document code page Windows has no reader for: its bytes are read in 1252, and said so once.
+TEST(RtfToTextTest, CodePageTheSystemCannotDecodeIsReadIn1252)
+{
+    for (const char* codePage : {"1200", "99999"}) {
+        SCOPED_TRACE(codePage);
+        std::wstring text;
+        std::string note;
+        ASSERT_TRUE(RtfToText(std::string("{\\rtf1\\ansi\\ansicpg") + codePage +
+                                  " caf\\'e9 \\'93q\\'94\\par na\\'efve}",
+                              text, note));
+        EXPECT_EQ(Utf8FromWide(text), u8"café “q”\nnaïve");
+        EXPECT_EQ(note, std::string("code page ") + codePage +
+                            " cannot be decoded on this system: its bytes read in code page 1252");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,6 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({\listtext \u61623\'3f\tab}two\par{\listtext \u57352\'3f\tab}three\par)"
                        R"({\listtext\f3 \'2d\tab}four\par \u61485?five\u61569?})",
                        u8"•\tone\n•\ttwo\n•\tthree\n–\tfour\n–five\uF081"},
+        ConversionCase{"GroupInsideAFootnoteStaysInTheNote",
+                       R"({\rtf1 a{\footnote b {\i c} d}e\par next})", "ae [b c d]\nnext"},
+        // Every bullet and dash of the symbol fonts' table, as \u and as a symbol font's byte.
+        ConversionCase{"EverySymbolFontBulletAndDash",
+                       R"({\rtf1{\fonttbl{\f3\fcharset2 Wingdings;}}\u61623?\u61548?\u61550?\u61553?)"
+                       R"(\u61557?\u61558?\u61599?\u61607?\u61608?\u61656?\u57352?|\u61485?\u61630?|)"
+                       R"({\f3 \'a7\'b7\'be}|\u61606?})",
+                       u8"•••••••••••|––|••–|\uF0A6"},
+        ConversionCase{"HiddenAndDeletedWithTheirNumbers",
+                       R"({\rtf1 a\v1 b\v0 c\deleted1 d\deleted0 e{\v1 f}g})", "aceg"},
         ConversionCase{"HiddenTextAndDeletionsLeftOut",
                        R"({\rtf1 a{\v hidden}b\v gone\v0 c{\deleted old}d\deleted x\plain e\par)"
                        R"({\v \par}f})",
@@ -148,6 +181,153 @@ TEST(HtmlToTextTest, EntityTableIsCompleteAndEveryNameIsFound)
     EXPECT_EQ(legacy, kHtmlLegacyEntityCount);
     std::string note;
     EXPECT_EQ(HtmlToText("a&nbsp;b&nbspc", note), L"a\u00A0b\u00A0c");
+}
+
+// The HTML standard's table for numeric references 128-159: the windows-1252 characters, and
+// the five bytes 1252 leaves undefined as the control characters of their number.
+TEST(HtmlToTextTest, NumericReferencesOf128To159AreTheStandardsTable)
+{
+    const char32_t kTable[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    for (int number = 128; number <= 159; ++number) {
+        SCOPED_TRACE(number);
+        std::string note;
+        EXPECT_EQ(HtmlToText("<pre>|&#" + std::to_string(number) + ";|</pre>", note),
+                  std::wstring(L"|") + static_cast<wchar_t>(kTable[number - 128]) + L"|");
+    }
+}
+
+struct DecodingCase {
+    const char* label;
+    std::string source;
+    const char* expectedUtf8;
+    const char* note;
+};
+
+class HtmlDecodingTest : public ::testing::TestWithParam<DecodingCase> {};
+
+TEST_P(HtmlDecodingTest, ReadsThePageAsItsEncodingSays)
+{
+    std::string note;
+    EXPECT_EQ(Utf8FromWide(HtmlToText(GetParam().source, note)), GetParam().expectedUtf8);
+    EXPECT_EQ(note, GetParam().note);
+}
+
+std::string Declaring(const char* label, const std::string& body)
+{
+    return std::string("<meta charset=\"") + label + "\"><p>" + body + "</p>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlDecodingTest,
+    ::testing::Values(
+        DecodingCase{"Utf8MarkDecidesOverMeta",
+                     "\xEF\xBB\xBF" + Declaring("windows-1251", u8"Жир"), u8"Жир", ""},
+        DecodingCase{"Utf16MarkDecidesOverMeta",
+                     std::string("\xFF\xFE<\0m\0e\0t\0a\0 \0c\0h\0a\0r\0s\0e\0t\0=\0k\0o\0i\0"
+                                 "8\0>\0\x16\x04", 42),
+                     u8"Ж", ""},
+        DecodingCase{"Cskoi8r", Declaring("cskoi8r", "\xF0\xD2\xC9\xD7\xC5\xD4"), u8"Привет", ""},
+        DecodingCase{"Koi8", Declaring("koi8", "\xF0\xD2\xC9\xD7\xC5\xD4"), u8"Привет", ""},
+        DecodingCase{"XCp1251", Declaring("x-cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2"), u8"Привет", ""},
+        DecodingCase{"XSjis",
+                     Declaring("x-sjis", "\x93\xFA\x96{\x8C\xEA\x83" "e\x83L\x83X\x83g"),
+                     u8"日本語テキスト", ""},
+        DecodingCase{"Windows31j",
+                     Declaring("windows-31j", "\x93\xFA\x96{\x8C\xEA\x83" "e\x83L\x83X\x83g"),
+                     u8"日本語テキスト", ""},
+        DecodingCase{"ShiftJis",
+                     Declaring("Shift_JIS", "\x93\xFA\x96{\x8C\xEA\x83" "e\x83L\x83X\x83g"),
+                     u8"日本語テキスト", ""},
+        DecodingCase{"EucJp",
+                     Declaring("euc-jp", "\xC6\xFC\xCB\xDC\xB8\xEC\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8"),
+                     u8"日本語テキスト", ""},
+        DecodingCase{"Iso2022Jp",
+                     Declaring("iso-2022-jp",
+                               "\x1B$BF|K\\8l%F%-%9%H\x1B(B a \x1B(I6@6E\x1B(B \x1B(J\\~\x1B(B \\~"),
+                     u8"日本語テキスト a ｶﾀｶﾅ ¥‾ \\~", ""},
+        DecodingCase{"Gb2312Label", Declaring("gb_2312", "\xD6\xD0\xCE\xC4\xCE\xC4\xB1\xBE"),
+                     u8"中文文本", ""},
+        DecodingCase{"XGbk", Declaring("x-gbk", "\xD6\xD0\xCE\xC4\xCE\xC4\xB1\xBE"), u8"中文文本", ""},
+        DecodingCase{"Gb18030",
+                     Declaring("gb18030", "\xD6\xD0\xCE\xC4\xCE\xC4\xB1\xBE\x94" "9\xFC" "6"),
+                     u8"中文文本😀", ""},
+        DecodingCase{"Big5", Declaring("big5", "\xA4\xA4\xA4\xE5\xA6r"), u8"中文字", ""},
+        DecodingCase{"Big5Hkscs", Declaring("big5-hkscs", "\xA4\xA4\xA4\xE5\xA6r"), u8"中文字", ""},
+        DecodingCase{"CnBig5", Declaring("cn-big5", "\xA4\xA4\xA4\xE5\xA6r"), u8"中文字", ""},
+        DecodingCase{"EucKr",
+                     Declaring("euc-kr", "\xC7\xD1\xB1\xB9\xBE\xEE \xC5\xD8\xBD\xBA\xC6\xAE"),
+                     u8"한국어 텍스트", ""},
+        DecodingCase{"Ascii", Declaring("ascii", "\x93q\x94"), u8"“q”", ""},
+        DecodingCase{"L1", Declaring("l1", "\x93q\x94"), u8"“q”", ""},
+        DecodingCase{"Cp1252", Declaring("cp1252", "\x93q\x94"), u8"“q”", ""},
+        // An iso-8859-1 page's bytes 0x80-0x9F are windows-1252's characters, as in browsers.
+        DecodingCase{"Iso88591ReadsC1BytesAsWindows1252",
+                     Declaring("iso-8859-1", "\x80\x85\x8A\x93q\x94\x99\x9F\xE9"), u8"€…Š“q”™Ÿé", ""},
+        DecodingCase{"XMacUkrainian", Declaring("x-mac-ukrainian", "\x80\xE0"), u8"Аа", ""},
+        DecodingCase{"LabelInUpperCaseWithSpaces",
+                     "<meta charset = \" KOI8-R \"><p>\xF0\xD2\xC9\xD7\xC5\xD4</p>", u8"Привет", ""},
+        DecodingCase{"UnknownLabelThenAKnownOne",
+                     "<meta charset=bogus><meta http-equiv=Content-Type content=\"text/html; "
+                     "charset=koi8-r\"><p>\xF0\xD2\xC9\xD7\xC5\xD4</p>",
+                     u8"Привет", ""},
+        // The standard's prescan reads a page that declares UTF-16 as UTF-8, and
+        // x-user-defined as windows-1252.
+        DecodingCase{"DeclaredUtf16IsReadAsUtf8", Declaring("utf-16", u8"Жир"), u8"Жир", ""},
+        DecodingCase{"XUserDefinedIsReadAsWindows1252", Declaring("x-user-defined", "\x93q\x94"),
+                     u8"“q”", ""},
+        DecodingCase{"EncodingWithoutACodePage", Declaring("iso-8859-10", "caf\xC3\xA9"), u8"café",
+                     "declares charset iso-8859-10 (ISO-8859-10), which this system cannot decode: "
+                     "read as UTF-8"},
+        DecodingCase{"ReplacementEncodingThatIsNotUtf8", Declaring("iso-2022-kr", "\xC6"), u8"Ж",
+                     "declares charset iso-2022-kr (replacement), which this system cannot decode, "
+                     "and not valid UTF-8: read in code page 1251"},
+        DecodingCase{"Gb18030FourByteCharactersOfTheBasicPlane",
+                     Declaring("gb18030", "\xD6\xD0\x81" "0\xD1" "4"), u8"中\uFFFD",
+                     "declares charset gb18030, and this system lacks its code page 54936: 1 "
+                     "four-byte characters of the basic plane read as U+FFFD"}),
+    [](const ::testing::TestParamInfo<DecodingCase>& info) { return info.param.label; });
+
+// Every label of the standard's table names an encoding that a page declaring it is read in:
+// a plain ASCII page comes out whole, and only the encodings Windows has no code page for are
+// told. The labels the table must hold are spelt out here, with the encoding each names.
+TEST(HtmlDecodingTest, EveryLabelNamesItsEncoding)
+{
+    const std::set<std::string> kWithoutCodePage = {"ISO-8859-10", "ISO-8859-14", "ISO-8859-16",
+                                                    "replacement"};
+    for (size_t i = 0; i < kEncodingLabelCount; ++i) {
+        const EncodingLabel& label = kEncodingLabels[i];
+        SCOPED_TRACE(label.label);
+        if (i > 0) {
+            EXPECT_LT(std::strcmp(kEncodingLabels[i - 1].label, label.label), 0);
+        }
+        std::string note;
+        EXPECT_EQ(HtmlToText(Declaring(label.label, "plain words"), note), L"plain words");
+        EXPECT_EQ(note.empty(), kWithoutCodePage.count(label.encoding) == 0) << note;
+    }
+    const std::pair<const char*, const char*> kLabels[] = {
+        {"cskoi8r", "KOI8-R"},        {"koi8", "KOI8-R"},           {"x-cp1251", "windows-1251"},
+        {"x-sjis", "Shift_JIS"},      {"windows-31j", "Shift_JIS"}, {"gb_2312", "GBK"},
+        {"x-gbk", "GBK"},             {"big5", "Big5"},             {"big5-hkscs", "Big5"},
+        {"cn-big5", "Big5"},          {"csbig5", "Big5"},           {"x-x-big5", "Big5"},
+        {"ascii", "windows-1252"},    {"l1", "windows-1252"},       {"cp1252", "windows-1252"},
+        {"x-mac-ukrainian", "x-mac-cyrillic"}, {"gb18030", "gb18030"},
+        {"iso-2022-jp", "ISO-2022-JP"}, {"euc-jp", "EUC-JP"},       {"ks_c_5601-1987", "EUC-KR"},
+        {"iso-8859-8-i", "ISO-8859-8-I"}, {"utf8", "UTF-8"},        {"unicode-1-1-utf-8", "UTF-8"},
+        {"ucs-2", "UTF-16LE"},        {"hz-gb-2312", "replacement"}, {"tis-620", "windows-874"},
+        {"latin5", "windows-1254"},   {"ibm866", "IBM866"},         {"koi8-ru", "KOI8-U"}};
+    for (const auto& expected : kLabels) {
+        SCOPED_TRACE(expected.first);
+        const EncodingLabel* end = kEncodingLabels + kEncodingLabelCount;
+        const EncodingLabel* found =
+            std::find_if(kEncodingLabels, end, [&](const EncodingLabel& label) {
+                return std::string(label.label) == expected.first;
+            });
+        ASSERT_NE(found, end);
+        EXPECT_STREQ(found->encoding, expected.second);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,6 +393,32 @@ INSTANTIATE_TEST_SUITE_P(
                        "h1\th2\na\tb\n\nafter"},
         ConversionCase{"LineBreaksAndBlocks", "one<br>two<div>three</div><section>four</section>",
                        "one\ntwo\nthree\nfour"},
+        ConversionCase{"DisplayNoneImportantHides",
+                       "a<span style=\"display: none !important\">x</span>b<i style='DISPLAY:NONE"
+                       "!IMPORTANT;color:red'>y</i>c",
+                       "abc"},
+        ConversionCase{"NamesThatAreNotLegacyNeedTheirSemicolon",
+                       "&hellip &lang= &hellip; &lang; &Afr &copy=", u8"&hellip &lang= … \u27E8 &Afr ©="},
+        ConversionCase{"NumericReferencesPastUnicodeOrPast32Bits",
+                       "&#x110000; &#1114112; &#4294967361; &#x100000041; &#99999999999999999999; "
+                       "&#x10FFFF;",
+                       u8"\uFFFD \uFFFD \uFFFD \uFFFD \uFFFD \U0010FFFF"},
+        ConversionCase{"HiddenParagraphLeavesNoBlankLine", "a<p hidden>x</p>b", "ab"},
+        ConversionCase{"StrayPreEndKeepsNoSpaces", "a</pre>  b   c<pre>d  e</pre></pre> f  g",
+                       "a\n\nb c\n\nd  e\n\nf g"},
+        ConversionCase{"UpperCaseScriptAndStyleEndTheirElement",
+                       "a<SCRIPT>x()</SCRIPT>b<Style>p{}</STYLE >c<script>y</scripts>z</script>d",
+                       "abcd"},
+        ConversionCase{"LineEndsBeforeABlockAreCounted",
+                       "<pre>x\n \n</pre>y<pre>a \n  </pre>b<pre>c\n\n\n</pre><p>d<br><br>e",
+                       "x\n \n\ny\n\na \n\nb\n\nc\n\n\nd\ne"},
+        ConversionCase{"XmpAndPlaintextShowTheirTextAsItStands",
+                       "<p>a</p><xmp><b>&amp;  x</b></XMP>c<plaintext><p>&lt; </p>\n</plaintext>z",
+                       "a\n\n<b>&amp;  x</b>\n\nc\n\n<p>&lt; </p>\n</plaintext>z"},
+        ConversionCase{"HiddenXmpIsLeftOutWhole", "a<div hidden><xmp></div></xmp>b</div>c<xmp hidden>"
+                                                  "<p>x</xmp>d",
+                       "acd"},
+        ConversionCase{"NoscriptIsShown", "a<noscript><p>b</p></noscript>c", "a\n\nb\n\nc"},
         ConversionCase{"ScriptsAndStylesDropped",
                        "a<script type=\"text/javascript\">if (x < 1) y();</script>b"
                        "<style media=\"all\">p { color: red }</style>c",

@@ -71,10 +71,13 @@ bool ConvertPage(const void* content, std::wstring& plain)
                                                    : HostText::WideFromCodePage(source, CP_ACP);
         return true;
     }
-    if (page.kind == kFormattedTextPage)
-        return RtfToText(source, plain);
     std::string note;
-    plain = HtmlToText(source, note);
+    if (page.kind == kFormattedTextPage) {
+        if (!RtfToText(source, plain, note))
+            return false;
+    } else {
+        plain = HtmlToText(source, note);
+    }
     if (!note.empty())
         std::fprintf(stderr, "kerrow-host: page %s: %s\n",
                      HostText::Utf8FromAnsi(page.path).c_str(), note.c_str());

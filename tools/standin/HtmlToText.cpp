@@ -1,5 +1,6 @@
 #include "HtmlToText.h"
 
+#include "HtmlEncoding.h"
 #include "HtmlEntities.h"
 #include "TextEncoding.h"
 
@@ -13,13 +14,6 @@
 #include <string_view>
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 enum class Break { None, Line, Paragraph, Cell };
 
@@ -99,55 +93,10 @@ const HtmlEntity* FindEntity(const std::string& name)
     return found != end && name == found->name ? found : nullptr;
 }
 
-// The code page of a charset name a page may declare; 0 when it is not known.
-UINT CodePageOfCharset(const std::string& charset)
+// Elements whose text is no markup and that this reader leaves out, or shows as it stands.
+bool IsRawText(std::wstring_view name)
 {
-    static const struct {
-        const char* name;
-        UINT codePage;
-    } kCharsets[] = {
-        {"utf-8", CP_UTF8},       {"utf8", CP_UTF8},          {"windows-1250", 1250},
-        {"windows-1251", 1251},   {"cp1251", 1251},           {"windows-1252", 1252},
-        {"windows-1253", 1253},   {"windows-1254", 1254},     {"windows-1255", 1255},
-        {"windows-1256", 1256},   {"windows-1257", 1257},     {"windows-1258", 1258},
-        {"koi8-r", 20866},        {"koi8-u", 21866},          {"iso-8859-1", 1252},
-        {"latin1", 1252},         {"us-ascii", 1252},         {"iso-8859-2", 28592},
-        {"iso-8859-5", 28595},    {"iso-8859-7", 28597},      {"iso-8859-15", 28605},
-        {"ibm866", 866},          {"cp866", 866},             {"x-mac-cyrillic", 10007},
-        {"shift_jis", 932},       {"euc-jp", 20932},          {"gb2312", 936},
-        {"gbk", 936},             {"gb18030", 54936},         {"big5", 950},
-        {"euc-kr", 949},
-    };
-    for (const auto& known : kCharsets) {
-        if (charset == known.name)
-            return known.codePage;
-    }
-    return 0;
-}
-
-// The charset a page declares near its start, in a <meta charset> or an http-equiv
-// Content-Type's "charset=", as a code page; 0 when it declares none that is known.
-UINT DeclaredCodePage(const std::string& html)
-{
-    std::string start = Lower(html.substr(0, 4096));
-    for (size_t meta = start.find("<meta"); meta != std::string::npos;
-         meta = start.find("<meta", meta + 5)) {
-        size_t close = start.find('>', meta);
-        std::string tag = start.substr(meta, close == std::string::npos ? std::string::npos
-                                                                         : close - meta);
-        size_t at = tag.find("charset=");
-        if (at == std::string::npos)
-            continue;
-        at += 8;
-        while (at < tag.size() && (tag[at] == '"' || tag[at] == '\'' || tag[at] == ' '))
-            ++at;
-        size_t end = tag.find_first_of("\"'; />", at);
-        UINT codePage = CodePageOfCharset(tag.substr(at, end == std::string::npos ? std::string::npos
-                                                                               : end - at));
-        if (codePage != 0)
-            return codePage;
-    }
-    return 0;
+    return name == L"script" || name == L"style" || name == L"xmp" || name == L"plaintext";
 }
 
 bool IsVoidElement(std::wstring_view name)
@@ -227,9 +176,26 @@ private:
             return;
         }
         if (pendingSpace_ && !text_.empty() && text_.back() != L'\n' && text_.back() != L'\t')
-            text_ += L' ';
+            Put(L' ');
         pendingSpace_ = false;
+        Put(c);
+    }
+
+    // Every character of the text goes through here, so that the white space at its end is
+    // known without looking back: a page of many line breaks would otherwise cost the square
+    // of its length.
+    void Put(wchar_t c)
+    {
         text_ += c;
+        if (c == L' ') {
+            ++trailingSpaces_;
+        } else if (c == L'\n') {
+            newlinesBeforeSpaces_ = trailingSpaces_ > 0 ? 1 : newlinesBeforeSpaces_ + 1;
+            trailingSpaces_ = 0;
+        } else {
+            newlinesBeforeSpaces_ = 0;
+            trailingSpaces_ = 0;
+        }
     }
 
     // Ends the current line, or leaves an empty line after it, never more than one; or puts
@@ -239,19 +205,16 @@ private:
         if (Hidden() || kind == Break::None)
             return;
         pendingSpace_ = false;
-        while (!text_.empty() && text_.back() == L' ')
-            text_.pop_back();
+        text_.resize(text_.size() - trailingSpaces_);
+        trailingSpaces_ = 0;
         if (kind == Break::Cell) {
             if (!text_.empty() && text_.back() != L'\n')
-                text_ += L'\t';
+                Put(L'\t');
             return;
         }
         size_t wanted = kind == Break::Paragraph ? 2 : 1;
-        size_t present = 0;
-        while (present < text_.size() && text_[text_.size() - 1 - present] == L'\n')
-            ++present;
-        for (; present < wanted; ++present)
-            text_ += L'\n';
+        for (size_t present = newlinesBeforeSpaces_; present < wanted; ++present)
+            Put(L'\n');
     }
 
     // A character reference as the HTML standard reads one in text: a numeric one with or
@@ -445,22 +408,39 @@ private:
             if (!endsHidden) {
                 if (name == hiddenElement_)
                     hiddenNesting_ += tag.closing ? -1 : 1;
-                if (!tag.closing && (name == L"script" || name == L"style"))
-                    SkipRawTextUntil(L"</" + name);
+                if (!tag.closing && IsRawText(name))
+                    SkipRawText(name);
                 return;
             }
             hiddenNesting_ = 0;
         }
         // A script's or a style's text is no markup: it runs to its end tag, whatever it holds.
         if (!tag.closing && (name == L"script" || name == L"style")) {
-            SkipRawTextUntil(L"</" + name);
+            SkipRawText(name);
             return;
         }
         if (!tag.closing && (tag.hidden || name == L"template")) {
-            if (!IsVoidElement(name)) {
+            if (IsRawText(name)) {
+                SkipRawText(name);
+            } else if (!IsVoidElement(name)) {
                 hiddenElement_ = name;
                 hiddenNesting_ = 1;
             }
+            return;
+        }
+        // The text of <xmp>, and all that follows <plaintext>, is shown as it stands: no tags,
+        // no references, its white space kept, set apart like a <pre>.
+        if (!tag.closing && (name == L"xmp" || name == L"plaintext")) {
+            BreakText(Break::Paragraph);
+            size_t end = name == L"xmp" ? RawTextEndTag(name) : html_.size();
+            ++preDepth_;
+            for (; at_ < end; ++at_) {
+                if (html_[at_] != L'\0')
+                    AppendText(html_[at_]);
+            }
+            --preDepth_;
+            SkipPast(L'>');
+            BreakText(Break::Paragraph);
             return;
         }
         if (name == L"head") {
@@ -478,27 +458,43 @@ private:
         BreakText(kind);
     }
 
-    // Moves past the end tag that starts with `endTag` (lower case), or to the end.
-    void SkipRawTextUntil(const std::wstring& endTag)
+    // Where the text of a raw-text element ends: at its end tag, in any case ("</SCRIPT>"), or
+    // at the end of the page. Only "</" and the name followed by white space, '/' or '>' end
+    // it: "</scripts>" is text of the script.
+    size_t RawTextEndTag(std::wstring_view name) const
     {
-        for (; at_ < html_.size(); ++at_) {
+        for (size_t at = html_.find(L"</", at_); at != std::wstring::npos;
+             at = html_.find(L"</", at + 2)) {
             size_t length = 0;
-            while (length < endTag.size() && at_ + length < html_.size() &&
-                   std::towlower(html_[at_ + length]) == endTag[length])
+            while (length < name.size() && at + 2 + length < html_.size() &&
+                   std::towlower(html_[at + 2 + length]) == name[length])
                 ++length;
-            if (length == endTag.size())
-                break;
+            size_t after = at + 2 + length;
+            if (length == name.size() &&
+                (after == html_.size() || IsHtmlSpace(html_[after]) || html_[after] == L'/' ||
+                 html_[after] == L'>'))
+                return at;
         }
+        return html_.size();
+    }
+
+    // Moves past a raw-text element's text and its end tag; <plaintext> has none.
+    void SkipRawText(std::wstring_view name)
+    {
+        at_ = name == L"plaintext" ? html_.size() : RawTextEndTag(name);
         SkipPast(L'>');
     }
 
+    // The text without the white space at its ends, in place: a copy of a large page's text
+    // would double its cost.
     std::wstring Finish()
     {
         size_t first = text_.find_first_not_of(L" \n\t");
         if (first == std::wstring::npos)
             return std::wstring();
-        size_t last = text_.find_last_not_of(L" \n\t");
-        return text_.substr(first, last - first + 1);
+        text_.erase(text_.find_last_not_of(L" \n\t") + 1);
+        text_.erase(0, first);
+        return std::move(text_);
     }
 
     const std::wstring& html_;
@@ -509,32 +505,15 @@ private:
     int preDepth_ = 0;
     bool pendingSpace_ = false;
     std::wstring text_;
+    size_t trailingSpaces_ = 0;        // the spaces that end the text
+    size_t newlinesBeforeSpaces_ = 0;  // the line ends just before them
 };
-
-// The page's characters: by a UTF-16 byte order mark, else by its declared charset, else
-// UTF-8 (a mark dropped), else the ANSI code page, which `note` then names.
-std::wstring DecodePage(const std::string& html, std::string& note)
-{
-    std::wstring wide;
-    if (HostText::WideFromUtf16WithMark(html, wide))
-        return wide;
-    UINT codePage = DeclaredCodePage(html);
-    if (codePage != 0) {
-        wide = HostText::WideFromCodePage(html, codePage);
-    } else if (!HostText::WideFromUtf8Strict(html, wide)) {
-        wide = HostText::WideFromCodePage(html, CP_ACP);
-        note = "not valid UTF-8 and no charset declared: read in code page " +
-               std::to_string(GetACP());
-    }
-    if (!wide.empty() && wide[0] == L'\xFEFF')
-        wide.erase(0, 1);
-    return wide;
-}
 
 }  // namespace
 
 std::wstring HtmlToText(const std::string& html, std::string& note)
 {
     note.clear();
-    return HtmlReader(DecodePage(html, note)).Read();
+    std::wstring wide = DecodeHtmlPage(html, note);
+    return HtmlReader(wide).Read();
 }

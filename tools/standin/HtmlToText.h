@@ -6,9 +6,9 @@
 // quote. Tags are dropped, <br> and block elements become line breaks, table cells stand
 // apart by tabs and rows by line ends, runs of white space become one space (kept as they are
 // inside <pre>), and character references are decoded as the standard says (the legacy names
-// also without their semicolon, numeric 128-159 as windows-1252). Left out: <head>, <script>,
-// <style>, <template>, elements with the hidden attribute or an inline display:none, and NULs.
-// The bytes are read by a UTF-16 byte order mark, else in the charset the page declares
-// (<meta charset> or http-equiv), else as UTF-8, else in the ANSI code page, which `note` then
-// tells (it is empty otherwise).
+// also without their semicolon, numeric 128-159 as windows-1252). The text of <xmp>, and all
+// after <plaintext>, is shown as it stands; <noscript> is shown, as no script runs. Left out:
+// <head>, <script>, <style>, <template>, elements with the hidden attribute or an inline
+// display:none, and NULs. The bytes are read as DecodeHtmlPage reads them, which `note` tells
+// when it had to guess (it is empty otherwise).
 std::wstring HtmlToText(const std::string& html, std::string& note);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -100,6 +101,9 @@ wchar_t ReadableSymbol(wchar_t c)
 class RtfReader {
 public:
     explicit RtfReader(const std::string& rtf) : rtf_(rtf) {}
+
+    // What the reading met that the text does not show; empty when nothing.
+    const std::string& Note() const { return note_; }
 
     std::wstring Read()
     {
@@ -217,10 +221,28 @@ private:
         if (bytes_.empty())
             return;
         UINT codePage = Group().fontCodePage != 0 ? Group().fontCodePage : codePage_;
+        if (!Decodes(codePage)) {
+            if (undecodable_.insert(codePage).second)
+                note_ += std::string(note_.empty() ? "" : "; ") + "code page " +
+                         std::to_string(codePage) +
+                         " cannot be decoded on this system: its bytes read in code page 1252";
+            codePage = 1252;
+        }
         std::wstring text = HostText::WideFromCodePage(bytes_, codePage);
         std::transform(text.begin(), text.end(), text.begin(), ReadableSymbol);
         Target() += text;
         bytes_.clear();
+    }
+
+    // Whether the system reads `codePage`, asked once for each code page in a row.
+    bool Decodes(UINT codePage)
+    {
+        if (!checked_ || codePage != checkedCodePage_) {
+            checked_ = true;
+            checkedCodePage_ = codePage;
+            checkedDecodes_ = HostText::CodePageDecodes(codePage);
+        }
+        return checkedDecodes_;
     }
 
     void ReadControl()
@@ -364,14 +386,22 @@ private:
     std::wstring text_;
     std::wstring footnote_;
     std::vector<std::wstring> footnotes_;
+    bool checked_ = false;
+    UINT checkedCodePage_ = 0;
+    bool checkedDecodes_ = false;
+    std::set<UINT> undecodable_;  // the code pages told in the note
+    std::string note_;
 };
 
 }  // namespace
 
-bool RtfToText(const std::string& rtf, std::wstring& text)
+bool RtfToText(const std::string& rtf, std::wstring& text, std::string& note)
 {
+    note.clear();
     if (rtf.compare(0, 5, "{\\rtf") != 0)
         return false;
-    text = RtfReader(rtf).Read();
+    RtfReader reader(rtf);
+    text = reader.Read();
+    note = reader.Note();
     return true;
 }

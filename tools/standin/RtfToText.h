@@ -7,11 +7,13 @@
 //   cell ends the line), and the symbols \~ \_ \- \lquote \rquote \ldblquote \rdblquote \bullet \endash
 //   \emdash their characters;
 // - \'hh bytes follow the code page of the current font's \fcharsetN, else the document's
-//   \ansicpgN (1252 without one), a symbol font's as U+F000 and up; \uN characters skip the
+//   \ansicpgN (1252 without one), a symbol font's as U+F000 and up; bytes of a code page the
+//   system cannot decode (\ansicpg1200, \ansicpg99999) are read in 1252, which `note` tells
+//   (it is empty otherwise); \uN characters skip the
 //   \ucN fallback characters that follow them, within their group; the bullets and dashes of
 //   the Symbol and Wingdings fonts, and the private-use list bullets, become "•" and "–";
 // - hidden text (\v) and tracked deletions (\deleted) are left out;
 // - destinations that hold no body text (font and colour tables, style sheets, \info,
 //   pictures, objects, field instructions, \* groups of other destinations) are left out,
 //   and a \footnote, with or without \*, goes to the end of its paragraph in brackets.
-bool RtfToText(const std::string& rtf, std::wstring& text);
+bool RtfToText(const std::string& rtf, std::wstring& text, std::string& note);
