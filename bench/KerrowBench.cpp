@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/CStdioFile.h"
 #include "support/ImportHook.h"
 #include "support/TempFiles.h"
 #include "host/EntryPoints.h"
@@ -57,6 +56,17 @@ void Report(const char* what, double value, const char* unit, double baseline, d
                 target, ratio <= target ? "met" : "MISSED");
 }
 
+// The null device, where the disk stays out of a figure. The dialog refuses device names
+// such as NUL as output files; Wine shows Linux's /dev/null as this path.
+const char kNullDevice[] = "Z:\\dev\\null";
+
+// The plug-in's message boxes (the question to overwrite the null device, the count of
+// replaced characters) answered OK at once, without a window.
+int WINAPI AnswerOkAtOnce(HWND, LPCSTR, LPCSTR, UINT)
+{
+    return IDOK;
+}
+
 struct Plugin {
     HMODULE module = nullptr;
     PageProc page = nullptr;
@@ -66,6 +76,8 @@ struct Plugin {
         module = LoadLibraryA(file);
         page = ProcAddress<PageProc>(module, "KerrowProc");
         pass = ProcAddress<TreePassProc>(module, "Vel_InitTreePass");
+        ReplaceImport(module, "user32.dll", "MessageBoxA",
+                      reinterpret_cast<void*>(&AnswerOkAtOnce));
     }
     ~Plugin() { FreeLibrary(module); }
 };
@@ -113,6 +125,72 @@ std::vector<SyntheticPage> MakePages(size_t count, size_t bodySize)
     return pages;
 }
 
+struct DialogTimes {
+    double untilShown = 0;
+    double okUntilOpen = 0;
+};
+
+BOOL CALLBACK MatchOptionsDialog(HWND window, LPARAM result)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof(className));
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+        lstrcmpA(className, "#32770") == 0 && GetDlgItem(window, IDC_FILE_COMBO) != nullptr) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindOptionsDialog()
+{
+    HWND found = nullptr;
+    EnumWindows(MatchOptionsDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Starts a pass through the plug-in's own dialog, as a person would, to this path: the pass's
+// userData, or null. The times from the start call to the dialog shown, and from OK to the
+// open file, go to `times` when it is given.
+void* StartPass(const Plugin& plugin, const std::string& path, DialogTimes* times = nullptr)
+{
+    std::atomic<double> shown{0}, pressed{0};
+    double start = Now();
+    std::thread person([&] {
+        HWND dialog = nullptr;
+        while (dialog == nullptr && Now() - start < 30) {
+            dialog = FindOptionsDialog();
+            if (dialog == nullptr)
+                Sleep(0);
+        }
+        shown = Now();
+        if (dialog == nullptr)
+            return;
+        SendMessageA(GetDlgItem(dialog, IDC_FILE_COMBO), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(path.c_str()));
+        pressed = Now();
+        PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    TreePassInfo pass = {};
+    pass.isStart = 1;
+    pass.proceed = 1;
+    plugin.pass(&pass);
+    double open = Now();
+    person.join();
+    if (times != nullptr)
+        *times = {shown - start, open - pressed};
+    return pass.userData;
+}
+
+void EndPass(const Plugin& plugin, void* userData)
+{
+    TreePassInfo end = {};
+    end.userData = userData;
+    plugin.pass(&end);
+}
+
 // The bytes of a page's block, put together here so the baseline writes exactly the
 // plug-in's output without the plug-in.
 std::string BlockOf(const SyntheticPage& page)
@@ -121,11 +199,15 @@ std::string BlockOf(const SyntheticPage& page)
            page.path + "\n" + std::string(20, '*') + "\n" + page.body + "\n\n";
 }
 
+// The time of the pages and the end of a pass that the plug-in's dialog started.
 double ExportThroughPlugin(const Plugin& plugin, const std::vector<SyntheticPage>& pages,
                            const std::string& path)
 {
-    CStdioFile file;
-    file.Open(path.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
+    void* pass = StartPass(plugin, path);
+    if (pass == nullptr) {
+        std::printf("no pass started to %s\n", path.c_str());
+        return 0;
+    }
     double start = Now();
     for (const SyntheticPage& page : pages) {
         PageInfo info = {};
@@ -136,10 +218,10 @@ double ExportThroughPlugin(const Plugin& plugin, const std::vector<SyntheticPage
                                               : static_cast<const void*>(&page.converted);
         info.needsConversion = page.converted.empty() ? 0 : 1;
         info.pageKind = page.converted.empty() ? kTextPage : kWebPage;
-        info.userData = &file;
+        info.userData = pass;
         plugin.page(&info);
     }
-    file.Close();
+    EndPass(plugin, pass);
     return Now() - start;
 }
 
@@ -172,8 +254,8 @@ void CompareAlternating(const std::string& what, const std::function<double(cons
     for (bool realFile : {true, false}) {
         std::vector<double> passTimes, baselineTimes;
         for (int run = 0; run < 7; ++run) {
-            passTimes.push_back(pass(realFile ? passFile : "NUL"));
-            baselineTimes.push_back(baseline(realFile ? baselineFile : "NUL"));
+            passTimes.push_back(pass(realFile ? passFile : kNullDevice));
+            baselineTimes.push_back(baseline(realFile ? baselineFile : kNullDevice));
         }
         std::string name = what + " to " + (realFile ? "a file" : "NUL") + " (s)" + note;
         Report(name.c_str(), Median(passTimes), "s", Median(baselineTimes), target);
@@ -281,7 +363,7 @@ double LargePage(const Plugin& plugin, size_t size, size_t& peakMemory)
     std::vector<SyntheticPage> pages = MakePages(1, size);
     HeapWatch::peak = HeapWatch::live;
     size_t before = HeapWatch::live;
-    double seconds = ExportThroughPlugin(plugin, pages, "NUL");
+    double seconds = ExportThroughPlugin(plugin, pages, kNullDevice);
     peakMemory = HeapWatch::peak - before;
     return seconds;
 }
@@ -327,66 +409,15 @@ void StoreRecentFiles(size_t count)
     RegCloseKey(key);
 }
 
-struct DialogTimes {
-    double untilShown = 0;
-    double okUntilOpen = 0;
-};
-
-BOOL CALLBACK MatchOptionsDialog(HWND window, LPARAM result)
-{
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof(className));
-    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-        lstrcmpA(className, "#32770") == 0 && GetDlgItem(window, IDC_FILE_COMBO) != nullptr) {
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindOptionsDialog()
-{
-    HWND found = nullptr;
-    EnumWindows(MatchOptionsDialog, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 DialogTimes TimeDialogPass(const Plugin& plugin)
 {
     std::string path = TempPath("kerrow-bench-dialog.txt");
     DeleteFileA(path.c_str());
-    std::atomic<double> shown{0}, pressed{0};
-    double start = Now();
-    std::thread person([&] {
-        HWND dialog = nullptr;
-        while (dialog == nullptr && Now() - start < 30) {
-            dialog = FindOptionsDialog();
-            if (dialog == nullptr)
-                Sleep(0);
-        }
-        shown = Now();
-        if (dialog == nullptr)
-            return;
-        SendMessageA(GetDlgItem(dialog, IDC_FILE_COMBO), WM_SETTEXT, 0,
-                     reinterpret_cast<LPARAM>(path.c_str()));
-        pressed = Now();
-        PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-    });
-    TreePassInfo pass = {};
-    pass.isStart = 1;
-    pass.proceed = 1;
-    plugin.pass(&pass);
-    double open = Now();
-    person.join();
-    if (pass.userData != nullptr) {
-        TreePassInfo end = {};
-        end.userData = pass.userData;
-        plugin.pass(&end);
-    }
+    DialogTimes times;
+    if (void* pass = StartPass(plugin, path, &times))
+        EndPass(plugin, pass);
     DeleteFileA(path.c_str());
-    return {shown - start, open - pressed};
+    return times;
 }
 
 // The first pass after the module is loaded, which also loads the settings, and a second
@@ -519,10 +550,10 @@ void Utf8AgainstAnsi(size_t count, size_t bodyLength, bool converted)
     CopyFileA("Kerrow.dll", "Kerrow-utf8-bench.dll", FALSE);
     StoreUtf8Output(false);
     Plugin ansi;
-    ExportThroughPlugin(ansi, {pages[0]}, "NUL");
+    ExportThroughPlugin(ansi, {pages[0]}, kNullDevice);
     StoreUtf8Output(true);
     Plugin utf8("Kerrow-utf8-bench.dll");
-    ExportThroughPlugin(utf8, {pages[0]}, "NUL");
+    ExportThroughPlugin(utf8, {pages[0]}, kNullDevice);
     CompareAlternating(
         "UTF-8: " + std::to_string(count) + (converted ? " converted" : " text") + " pages of " +
             std::to_string(bodyLength / 1024) + " K chars",

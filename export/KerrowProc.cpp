@@ -1,9 +1,26 @@
 #include "PageExport.h"
+#include "PassTable.h"
 #include "host/EntryPointGuard.h"
 #include "host/EntryPoints.h"
 
-// The per-page procedure of an export pass. userData is the output file that the start of
-// the pass handed to the host.
+namespace {
+
+// Marks a page of the pass as running for as long as its call lasts.
+class RunningPage {
+public:
+    explicit RunningPage(ExportPass& pass) : pass_(pass) { ++pass_.runningPages; }
+    ~RunningPage() { --pass_.runningPages; }
+    RunningPage(const RunningPage&) = delete;
+    RunningPage& operator=(const RunningPage&) = delete;
+
+private:
+    ExportPass& pass_;
+};
+
+}  // namespace
+
+// The per-page procedure of an export pass. userData is the number of the pass that the start
+// handed to the host; a number that names no open pass is refused like a missing one.
 extern "C" int __cdecl KerrowProc(PageInfo* page)
 {
     if (page == nullptr || page->size < kPageInfoMinSize)
@@ -11,15 +28,17 @@ extern "C" int __cdecl KerrowProc(PageInfo* page)
     return RunEntryPoint([page] {
         if (page->passOver != 0)
             return 1;
-        if (page->userData == nullptr)
+        ExportPass* pass = FindPass(page->userData);
+        if (pass == nullptr)
             return 0;
-        auto& file = *static_cast<CStdioFile*>(page->userData);
         // Once a write has failed nothing more reaches the file: no page of the pass is asked
         // for or converted for nothing.
-        if (file.HasError())
+        if (pass->file.HasError())
             return 1;
-        if (PageKindIsExported(page->pageKind, GetExportSettings()))
-            ExportPage(*page, file);
+        if (PageKindIsExported(page->pageKind, pass->options)) {
+            RunningPage running(*pass);
+            ExportPage(*page, *pass);
+        }
         return 1;
     });
 }

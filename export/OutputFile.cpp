@@ -2,7 +2,6 @@
 
 #include "ConvertedText.h"
 #include "HostText.h"
-#include "ReplacedCharacters.h"
 #include "framework/MessageBox.h"
 #include "res/resource.h"
 
@@ -17,23 +16,19 @@ void ReportWriteFailure(const CStdioFile& file)
 
 }  // namespace
 
-FileEncoding FileEncodingOf(const ExportSettings& settings)
-{
-    return settings.utf8Output != 0 ? FileEncoding::kUtf8 : FileEncoding::kAnsi;
-}
-
 void StartOutputFile(CStdioFile& file, FileEncoding encoding)
 {
     if (encoding == FileEncoding::kUtf8)
         file.WriteString("\xEF\xBB\xBF");
 }
 
-void WriteBlock(CStdioFile& file, const PageBlock& block, FileEncoding encoding)
+size_t WriteBlock(CStdioFile& file, const PageBlock& block, FileEncoding encoding)
 {
     bool failedBefore = file.HasError();
+    size_t replaced = 0;
     for (const BlockPiece& piece : block) {
         if (!piece.convertedText.empty())
-            CountReplacedCharacters(WriteConvertedText(file, piece.convertedText, encoding));
+            replaced += WriteConvertedText(file, piece.convertedText, encoding);
         else if (piece.fromPage)
             WriteHostText(file, piece.text, encoding);
         else
@@ -41,6 +36,7 @@ void WriteBlock(CStdioFile& file, const PageBlock& block, FileEncoding encoding)
     }
     if (file.HasError() && !failedBefore)
         ReportWriteFailure(file);
+    return replaced;
 }
 
 bool CloseOutputFile(CStdioFile& file)

@@ -2,10 +2,6 @@
 #include "FileEncoding.h"
 #include "PageBlock.h"
 #include "framework/CStdioFile.h"
-#include "settings/ExportSettings.h"
-
-// The encoding the settings choose for the output file.
-FileEncoding FileEncodingOf(const ExportSettings& settings);
 
 // Starts a file just opened: a UTF-8 file with its byte order mark, so that every editor reads
 // it as UTF-8; an ANSI file with nothing.
@@ -16,8 +12,8 @@ void StartOutputFile(CStdioFile& file, FileEncoding encoding);
 
 // Appends one block to the output file, its page's texts in the file's encoding. A CR LF
 // already in the page's texts is written as one CR LF; the block's own line ends each become
-// one. What a converted body held that the file could not take is counted for the pass.
-void WriteBlock(CStdioFile& file, const PageBlock& block, FileEncoding encoding);
+// one. Returns how many characters of a converted body the file holds in place of others.
+size_t WriteBlock(CStdioFile& file, const PageBlock& block, FileEncoding encoding);
 // Writes what is left and closes the file; data that cannot be written (a full disk) is told.
 // True when every write of the pass reached the disk.
 bool CloseOutputFile(CStdioFile& file);

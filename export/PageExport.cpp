@@ -5,6 +5,7 @@
 #include "framework/MessageBox.h"
 #include "framework/SysString.h"
 #include "host/HostServices.h"
+#include "settings/ExportSettings.h"
 #include "res/resource.h"
 
 namespace {
@@ -29,37 +30,41 @@ bool UserConfirmsPage(const char* path, ExportSettings& settings)
 
 }  // namespace
 
-bool PageKindIsExported(int32_t pageKind, const ExportSettings& settings)
+bool PageKindIsExported(int32_t pageKind, const PassOptions& options)
 {
     switch (pageKind) {
     case kTextPage:
         return true;
     case kFormattedTextPage:
-        return settings.rtfAction != 0;
+        return options.convertFormattedText;
     case kWebPage:
-        return settings.includeHtml != 0;
+        return options.exportWebPages;
     default:
         return false;
     }
 }
 
-void ExportPage(const PageInfo& page, CStdioFile& file)
+void ExportPage(const PageInfo& page, ExportPass& pass)
 {
     ExportSettings& settings = GetExportSettings();
     const char* path = page.path != nullptr ? page.path : "";
     if (settings.confirmForPages != 0 && !UserConfirmsPage(path, settings))
         return;
 
-    bool includeFullPath = settings.includeFullPath != 0;
-    FileEncoding encoding = FileEncodingOf(settings);
+    const PassOptions& options = pass.options;
     if (page.needsConversion != 0) {
         SysString text(CString().AllocSysString());
-        if (HostServices::ConvertText(page.content, text.Address(), kConvertToPlainText) == 0)
+        if (HostServices::ConvertText(page.content, text.Address(), kConvertToPlainText) == 0) {
+            ++pass.unconvertedPages;
             return;
+        }
         std::wstring_view body = TrimConvertedText(ConvertedTextOf(text.Get()));
-        WriteBlock(file, PageBlock(page.title, path, body, includeFullPath), encoding);
+        pass.replacedCharacters +=
+            WriteBlock(pass.file, PageBlock(page.title, path, body, options.includeFullPath),
+                       options.encoding);
     } else {
         const char* body = page.content != nullptr ? static_cast<const char*>(page.content) : "";
-        WriteBlock(file, PageBlock(page.title, path, body, includeFullPath), encoding);
+        WriteBlock(pass.file, PageBlock(page.title, path, body, options.includeFullPath),
+                   options.encoding);
     }
 }

@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "OutputFile.h"
-#include "ReplacedCharacters.h"
+#include "PassCountNotice.h"
+#include "PassTable.h"
 #include "ResultFileShow.h"
 #include "framework/MessageBox.h"
 #include "host/EntryPointGuard.h"
@@ -20,11 +21,10 @@ namespace {
 constexpr UINT kOutputFileMode =
     CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText;
 
-// Runs the dialog, saves the settings and opens the output file for the host to hand to
-// every page. A cancelled dialog or a file that will not open cancels the pass.
+// Runs the dialog, saves the settings and opens the output file; the host hands the pass's
+// number to every page. A cancelled dialog or a file that will not open cancels the pass.
 int StartPass(TreePassInfo& pass)
 {
-    StartCountingReplacedCharacters();
     CString path;
     ExportOptionsDialog dialog(path, nullptr);
     dialog.SetMainWindowSource(&HostServices::GetMainWnd);
@@ -35,34 +35,45 @@ int StartPass(TreePassInfo& pass)
     // Saved before the file opens, so the choices are kept even when it will not open.
     GetExportSettings().SaveToRegistry();
 
-    auto file = std::make_unique<CStdioFile>();
-    if (!file->Open(path, kOutputFileMode)) {
+    auto started = std::make_unique<ExportPass>();
+    started->options = PassOptionsOf(GetExportSettings());
+    if (!started->file.Open(path, kOutputFileMode)) {
         CString message;
         if (message.Format(IDS_CANNOT_OPEN_FILE, static_cast<const char*>(path)))
             AfxMessageBox(message, MB_ICONEXCLAMATION);
         pass.proceed = 0;
         return 1;
     }
-    StartOutputFile(*file, FileEncodingOf(GetExportSettings()));
-    pass.userData = file.release();
+    StartOutputFile(started->file, started->options.encoding);
+    void* number = AddPass(std::move(started));
+    if (number == nullptr) {
+        pass.proceed = 0;
+        return 1;
+    }
+    pass.userData = number;
     return 1;
 }
 
-// Closes the file the start handed out, tells of characters the code page could not hold when
-// the file is whole and, if the user asked for it, opens the file with the shell.
+// Closes the pass's file, tells of pages left out and characters the code page could not hold
+// when the file is whole and, if the user asked for it, opens the file with the shell. An end
+// called from inside one of the pass's own pages is refused: the page still writes into the
+// file, and the host's real end closes it later.
 int EndPass(TreePassInfo& pass)
 {
-    if (pass.userData == nullptr)
+    ExportPass* open = FindPass(pass.userData);
+    if (open == nullptr || open->runningPages > 0)
         return 0;
-    std::unique_ptr<CStdioFile> file(static_cast<CStdioFile*>(pass.userData));
+    // Out of the table first: a call from inside the boxes below finds the pass ended.
+    std::unique_ptr<ExportPass> ended = TakePass(pass.userData);
     CString shownPath;
-    if (GetExportSettings().displayResultFile != 0)
-        shownPath = file->GetFilePath();
-    bool whole = CloseOutputFile(*file);
-    file.reset();
-    // After a failed write the count includes pages that never reached the disk.
-    if (whole)
-        TellReplacedCharacters();
+    if (ended->options.displayResultFile)
+        shownPath = ended->file.GetFilePath();
+    // After a failed write the counts include pages that never reached the disk.
+    if (CloseOutputFile(ended->file)) {
+        TellPassCount(IDS_PAGES_NOT_CONVERTED, ended->unconvertedPages);
+        TellPassCount(IDS_CHARACTERS_REPLACED, ended->replacedCharacters);
+    }
+    ended.reset();
     if (!shownPath.IsEmpty())
         ShowResultFile(HostServices::GetMainWnd(), shownPath);
     return 1;

@@ -119,12 +119,18 @@ void CStdioFile::WriteBuffer()
     buffered_ = 0;
 }
 
+bool CStdioFile::Flush()
+{
+    if (handle_ != INVALID_HANDLE_VALUE && !failed_)
+        WriteBuffer();
+    return !failed_;
+}
+
 bool CStdioFile::Close()
 {
     if (handle_ == INVALID_HANDLE_VALUE)
         return true;
-    if (!failed_)
-        WriteBuffer();
+    Flush();
     bool closed = CloseHandle(handle_) != FALSE;
     handle_ = INVALID_HANDLE_VALUE;
     buffer_.reset();

@@ -44,6 +44,8 @@ public:
     // Takes the first `count` bytes of the room that Reserve gave.
     void Commit(size_t count);
     bool HasError() const { return failed_; }
+    // Writes what the buffer holds and keeps the file open. False when a write has failed.
+    bool Flush();
 
     // The full path of the open file, or the last one opened.
     CString GetFilePath() const { return path_; }

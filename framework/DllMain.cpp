@@ -4,14 +4,15 @@
 #include "ModuleState.h"
 
 // The framework's start-up and shut-down of the plug-in module: it records the module's
-// handle for resource loading and runs the exit list when the module is unloaded.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+// handle for resource loading and runs the exit list when the module is unloaded. A detach
+// with a non-null `reserved` is the end of the process: then the exit list frees nothing.
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         AfxSetModuleInstance(instance);
         DisableThreadLibraryCalls(instance);
     } else if (reason == DLL_PROCESS_DETACH) {
-        RunModuleExitList();
+        RunModuleExitList(reserved != nullptr);
     }
     return TRUE;
 }

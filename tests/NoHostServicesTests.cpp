@@ -13,27 +13,27 @@
 
 namespace {
 
-class NoHostServicesTest : public PluginTest {
+class NoHostServicesTest : public PassTest {
 protected:
+    // Loads the module with these options stored and starts a pass to out.txt.
     void LoadWithOptions(DWORD confirmForPages)
     {
         StoreDword("ConfirmForPages", confirmForPages);
         StoreDword("IncludeFullPath", 0);
-        LoadPlugin();
-        proc_ = Plugin().Find<PageProc>("KerrowProc");
-        ASSERT_NE(proc_, nullptr);
+        LoadModule();
+        pass_ = OpenPass(outPath_);
     }
 
     int Export(PageFields fields)
     {
-        fields.userData = output_.Object();
+        fields.userData = pass_;
         RecordBytes record = PageRecord(fields);
-        return proc_(record.As<PageInfo>());
+        return pageProc_(record.As<PageInfo>());
     }
 
     TempFolder folder_;
-    PassOutput output_{folder_.File("out.txt")};
-    PageProc proc_ = nullptr;
+    std::string outPath_ = folder_.File("out.txt");
+    void* pass_ = nullptr;
 };
 
 struct PlainBox {
@@ -95,10 +95,12 @@ TEST_F(NoHostServicesTest, PlainQuestionBoxAsksForEveryPage)
     EXPECT_FALSE(first.hasCheckBox);
     EXPECT_EQ(first.icon, MessageIcon::kQuestion);
     EXPECT_EQ(second.text, u8"Экспортировать страницу [Doc\\Kept]?");
-    EXPECT_EQ(output_.Finish(), BlockWithoutPath("Kept", "body"));
+    EXPECT_EQ(FinishPass(pass_, outPath_), BlockWithoutPath("Kept", "body"));
 }
 
-TEST_F(NoHostServicesTest, PageNeedingConversionIsLeftOutSilently)
+// A host without the conversion service cannot give the page's text: the page is left out,
+// and the end of the pass says so.
+TEST_F(NoHostServicesTest, PageNeedingConversionIsLeftOutAndToldAtTheEnd)
 {
     LoadWithOptions(0);
     PageFields page;
@@ -109,7 +111,13 @@ TEST_F(NoHostServicesTest, PageNeedingConversionIsLeftOutSilently)
     plain.title = "Plain";
     plain.content = "text";
     EXPECT_EQ(Export(plain), 1);
-    EXPECT_EQ(output_.Finish(), BlockWithoutPath("Plain", "text"));
+    EndedPass ended = EndAndAnswer(pass_);
+    EXPECT_EQ(ended.result, 1);
+    ASSERT_EQ(ended.told.size(), 1u);
+    EXPECT_EQ(ended.told[0].text, u8"Некоторые страницы не удалось преобразовать в текст, они не "
+                                  u8"вошли в файл. Пропущено страниц: 1");
+    EXPECT_EQ(ended.told[0].icon, MessageIcon::kExclamation);
+    EXPECT_EQ(ReadFileBytes(outPath_), BlockWithoutPath("Plain", "text"));
 }
 
 }  // namespace

@@ -40,15 +40,6 @@ protected:
         return names;
     }
 
-    // Ends a pass that the start opened, so the output file is closed.
-    void EndIfOpen(RecordBytes& pass)
-    {
-        if (pass.Pointer(kPassUserDataOffset) != nullptr) {
-            RecordBytes end = TreePassRecord(false, pass.Pointer(kPassUserDataOffset));
-            EndPass(end);
-        }
-    }
-
     TempFolder folder_;
 };
 
@@ -215,8 +206,7 @@ TEST_F(OptionsDialogTest, ShowsTheStoredOptionsAndCommitsTheChangedOnes)
     EXPECT_EQ(ReadStored("DisplayResultFile").AsDword(), 1u);
     EXPECT_EQ(ReadStored("UTF8Output").AsDword(), 0u);
     EXPECT_EQ(StoredList(), std::vector<std::string>{target});
-    // The end call would hand the file to the shell; this test closes it itself.
-    delete static_cast<CStdioFile*>(pass.Pointer(kPassUserDataOffset));
+    EndIfOpen(pass);
 }
 
 TEST_F(OptionsDialogTest, AnyNonzeroStoredOptionShowsCheckedAndSavesAsOne)
@@ -319,7 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedOk{"Pipe", ">\\a|b.txt", kInvalidName, false},
         RefusedOk{"Quote", ">\\\"quoted\".txt", kInvalidName, false},
         RefusedOk{"ControlCharacter", ">\\tab\there.txt", kInvalidName, false},
-        RefusedOk{"LowestControlCharacter", ">\\one\x01.txt", kInvalidName, false}),
+        RefusedOk{"LowestControlCharacter", ">\\one\x01.txt", kInvalidName, false},
+        // The device and raw namespaces: a pipe exists whenever a program serves it.
+        RefusedOk{"PipeInDeviceNamespace", "\\\\.\\pipe\\x", kInvalidName, false},
+        RefusedOk{"DiskInDeviceNamespace", "\\\\.\\PhysicalDrive0", kInvalidName, false},
+        RefusedOk{"RawNamespace", "\\\\?\\C:\\x.txt", kInvalidName, false}),
     [](const ::testing::TestParamInfo<RefusedOk>& info) { return info.param.label; });
 
 TEST_F(OptionsDialogTest, ExistingFileAnsweredOkIsTakenEvenWithoutAFolderPart)
@@ -340,6 +334,27 @@ TEST_F(OptionsDialogTest, ExistingFileAnsweredOkIsTakenEvenWithoutAFolderPart)
     EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
     // The file is cut to zero length at once, before any page.
     EXPECT_EQ(ReadFileBytes(folder_.File("existing.txt")), "");
+    EndIfOpen(pass);
+    SetCurrentDirectoryA(previous);
+}
+
+// A drive-relative path is resolved against the drive's current folder, as the system opens
+// it; the list keeps the path as typed.
+TEST_F(OptionsDialogTest, DriveRelativePathIsTakenInTheDrivesCurrentFolder)
+{
+    ASSERT_EQ(folder_.Path().substr(0, 3), "C:\\");
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(folder_.Path().c_str());
+    LoadModule();
+    RecordBytes pass = Start([&](HWND dialog) {
+        TypeText(dialog, IDC_FILE_COMBO, "C:relative.txt");
+        PressButton(dialog, IDOK);
+        WaitUntilClosed(dialog);
+    }).pass;
+    EXPECT_NE(pass.Pointer(kPassUserDataOffset), nullptr);
+    EXPECT_TRUE(PathExists(folder_.File("relative.txt")));
+    EXPECT_EQ(StoredList(), std::vector<std::string>{"C:relative.txt"});
     EndIfOpen(pass);
     SetCurrentDirectoryA(previous);
 }

@@ -9,7 +9,7 @@
 #include "support/FakeHost.h"
 #include "support/ImportHook.h"
 #include "support/PageRecord.h"
-#include "support/PluginTest.h"
+#include "support/PassTest.h"
 #include "support/Registry.h"
 #include "support/TempFiles.h"
 #include "support/WindowAutomation.h"
@@ -25,11 +25,11 @@ void WINAPI RecordSysFreeString(BSTR text)
     realSysFreeString(text);
 }
 
-class PageExportTest : public PluginTest {
+class PageExportTest : public PassTest {
 protected:
     void SetUp() override
     {
-        PluginTest::SetUp();
+        PassTest::SetUp();
         ResetFakeHost();
         freedStrings.clear();
     }
@@ -39,26 +39,63 @@ protected:
     {
         for (const auto& option : options)
             StoreDword(option.first, option.second);
-        LoadPlugin();
-        proc_ = Plugin().Find<PageProc>("KerrowProc");
-        ASSERT_NE(proc_, nullptr);
+        LoadModule();
+        proc_ = pageProc_;
         realSysFreeString = reinterpret_cast<void(WINAPI*)(BSTR)>(ReplaceImport(
             Plugin().Handle(), "OLEAUT32.dll", "SysFreeString",
             reinterpret_cast<void*>(&RecordSysFreeString)));
         ASSERT_NE(realSysFreeString, nullptr);
     }
 
+    // Starts the pass to out.txt, unless it has started.
+    void StartOutPass()
+    {
+        if (pass_ == nullptr)
+            pass_ = OpenPass(outPath_);
+    }
+    // The page, in the pass to out.txt, which the first page starts.
     int Export(PageFields fields)
     {
-        fields.userData = output_.Object();
+        StartOutPass();
+        return ExportTo(pass_, fields);
+    }
+    int ExportTo(void* pass, PageFields fields)
+    {
+        fields.userData = pass;
         RecordBytes record = PageRecord(fields);
         return proc_(record.As<PageInfo>());
     }
 
-    std::string Written() { return output_.Finish(); }
+    // Ends the pass to out.txt, with no box shown, and returns the file's bytes.
+    std::string Written()
+    {
+        StartOutPass();
+        void* pass = pass_;
+        pass_ = nullptr;
+        return FinishPass(pass, outPath_);
+    }
+
+    // The same for a pass that may tell something at its end: the file's bytes, and the texts
+    // of the boxes, each answered OK.
+    struct Ended {
+        std::string bytes;
+        std::vector<std::string> told;
+    };
+    Ended EndPassAndRead()
+    {
+        StartOutPass();
+        EndedPass ended = EndAndAnswer(pass_);
+        pass_ = nullptr;
+        EXPECT_EQ(ended.result, 1);
+        Ended read{ReadFileBytes(outPath_), {}};
+        for (const SeenMessage& seen : ended.told)
+            read.told.push_back(seen.text);
+        return read;
+    }
 
     TempFolder folder_;
-    PassOutput output_{folder_.File("out.txt")};
+    std::string outPath_ = folder_.File("out.txt");
+    void* pass_ = nullptr;
     PageProc proc_ = nullptr;
 };
 
@@ -170,17 +207,13 @@ TEST_F(PageExportTest, EmptyOrBlankBodyEndsWithTwoEmptyLines)
 {
     for (const char* body : {"", " \t\r\n\v\f "}) {
         SCOPED_TRACE(::testing::PrintToString(body));
-        TempFolder folder;
-        PassOutput output(folder.File("blank.txt"));
         LoadWithOptions();
         PageFields page;
         page.title = "T";
         page.path = "P";
         page.content = body;
-        page.userData = output.Object();
-        RecordBytes record = PageRecord(page);
-        EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
-        EXPECT_EQ(output.Finish(), BlockWithPath("T", "P", ""));
+        EXPECT_EQ(Export(page), 1);
+        EXPECT_EQ(Written(), BlockWithPath("T", "P", ""));
         UnloadPlugin();
     }
 }
@@ -209,17 +242,13 @@ TEST_F(PageExportTest, LineEndsInThePagesTextsReachTheDiskOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempFolder folder;
-        PassOutput output(folder.File("lines.txt"));
         LoadWithOptions({{"IncludeFullPath", c.includeFullPath ? 1u : 0u}});
         PageFields page;
         page.title = c.title;
         page.path = c.path;
         page.content = c.body;
-        page.userData = output.Object();
-        RecordBytes record = PageRecord(page);
-        EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
-        EXPECT_EQ(output.Finish(), c.written);
+        EXPECT_EQ(Export(page), 1);
+        EXPECT_EQ(Written(), c.written);
         UnloadPlugin();
     }
 }
@@ -264,11 +293,8 @@ TEST_F(PageExportTest, OptionsAreReadOncePerLoadOfTheModule)
 
     UnloadPlugin();
     LoadWithOptions();
-    PassOutput second(folder_.File("second.txt"));
-    page.userData = second.Object();
-    RecordBytes record = PageRecord(page);
-    EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
-    EXPECT_EQ(second.Finish(), BlockWithPath("T", "P", "B"));
+    EXPECT_EQ(Export(page), 1);
+    EXPECT_EQ(Written(), BlockWithPath("T", "P", "B"));
 }
 
 TEST_F(PageExportTest, ConfirmationAsksTheHostWithTheSettingsOwnCheckBox)
@@ -331,6 +357,7 @@ TEST_F(PageExportTest, HostAnswerIsNeverFollowedByThePlainBox)
 {
     LoadWithOptions({{"ConfirmForPages", 1}});
     FakeHost().questionAnswer = 0;
+    StartOutPass();
     HWND plainBox = nullptr;
     {
         // Closes a plain box should one appear, so that the test fails instead of hanging.
@@ -396,17 +423,18 @@ TEST_F(PageExportTest, ConvertedTextIsWrittenWholeComposedAndOneForOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHost().convertedText = c.converted;
-        PassOutput output(folder_.File("converted.txt"));
         PageFields page;
         page.title = "T";
         page.pageKind = 2;
         page.needsConversion = 1;
-        page.userData = output.Object();
-        RecordBytes record = PageRecord(page);
-        EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
-        EXPECT_EQ(output.Finish(), BlockWithoutPath("T", Ansi(c.body)));
+        EXPECT_EQ(Export(page), 1);
+        EXPECT_EQ(EndPassAndRead().bytes, BlockWithoutPath("T", Ansi(c.body)));
     }
 }
+
+constexpr char kOnePageNotConverted[] =
+    u8"Некоторые страницы не удалось преобразовать в текст, они не вошли в файл. "
+    u8"Пропущено страниц: 1";
 
 TEST_F(PageExportTest, FailedConversionLeavesThePageOutAndFreesTheString)
 {
@@ -417,7 +445,9 @@ TEST_F(PageExportTest, FailedConversionLeavesThePageOutAndFreesTheString)
     page.needsConversion = 1;
     EXPECT_EQ(Export(page), 1);
     EXPECT_EQ(FakeHost().convertCalls, 1);
-    EXPECT_EQ(Written(), "");
+    Ended ended = EndPassAndRead();
+    EXPECT_EQ(ended.bytes, "");
+    EXPECT_EQ(ended.told, std::vector<std::string>{kOnePageNotConverted});
     ASSERT_EQ(freedStrings.size(), 1u);
     EXPECT_EQ(freedStrings[0], FakeHost().lastBstrReceived);
 }
@@ -443,13 +473,15 @@ TEST_F(PageExportTest, ConfirmedPageWithFailedConversionIsLeftOut)
     page.needsConversion = 1;
     EXPECT_EQ(Export(page), 1);
     EXPECT_EQ(FakeHost().questionCalls, 1);
-    EXPECT_EQ(Written(), "");
+    Ended ended = EndPassAndRead();
+    EXPECT_EQ(ended.bytes, "");
+    EXPECT_EQ(ended.told, std::vector<std::string>{kOnePageNotConverted});
 }
 
 TEST_F(PageExportTest, FailedWriteIsToldOncePerPassAndTheHostGoesOn)
 {
     LoadWithOptions();
-    PassOutput full("Z:\\dev\\full");
+    void* full = OpenPass("Z:\\dev\\full");
     std::string body(64 * 1024, 'x');  // larger than the stream's buffer: the write fails
     std::vector<std::string> messages;
     {
@@ -467,13 +499,13 @@ TEST_F(PageExportTest, FailedWriteIsToldOncePerPassAndTheHostGoesOn)
         for (int i = 0; i < 3; ++i) {
             PageFields page;
             page.content = body.c_str();
-            page.userData = full.Object();
-            RecordBytes record = PageRecord(page);
-            EXPECT_EQ(proc_(record.As<PageInfo>()), 1);
+            EXPECT_EQ(ExportTo(full, page), 1);
         }
     }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], u8"Не могу записать в файл Z:\\dev\\full");
+    UserActions nobody([] {});
+    EXPECT_EQ(End(full), 1);
 }
 
 }  // namespace

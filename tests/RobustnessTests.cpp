@@ -11,7 +11,7 @@
 
 #include "support/FakeHost.h"
 #include "support/GuardedBuffer.h"
-#include "support/PluginTest.h"
+#include "support/PassTest.h"
 #include "support/RecordBytes.h"
 #include "support/TempFiles.h"
 
@@ -80,24 +80,33 @@ std::string PageTextOnDisk(const std::string& text)
     return disk;
 }
 
-class RobustnessTest : public PluginTest {};
+class RobustnessTest : public PassTest {};
 
+// Pages of random shapes in one pass; a page's userData is the pass's, null, or a number the
+// start never gave (the next one, or one far off), which are refused alike.
 TEST_F(RobustnessTest, PageRecordsOfAnyShape)
 {
-    LoadPlugin();
-    auto proc = Plugin().Find<PageProc>("KerrowProc");
-    ASSERT_NE(proc, nullptr);
+    LoadModule();
+    PageProc proc = pageProc_;
     ResetFakeHost();
     FakeHost().convertedText = L" converted \n";
     std::mt19937 random(kSeed);
     TempFolder folder;
-    PassOutput output(folder.File("random.txt"));
+    std::string outPath = folder.File("random.txt");
+    void* pass = OpenPass(outPath);
+    ASSERT_NE(pass, nullptr);
+    void* const unknownNumbers[] = {
+        reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(pass) + 1),
+        reinterpret_cast<void*>(static_cast<uintptr_t>(0xDEADBEEF)),
+    };
     std::string expected;
+    size_t unconverted = 0;
     for (int i = 0; i < 400; ++i) {
         SCOPED_TRACE("case " + std::to_string(i) + " of seed " + std::to_string(kSeed));
         uint32_t size = 78 + random() % 12;
         bool passOver = random() % 6 == 0;
         bool hasOutput = random() % 8 != 0;
+        bool unknownOutput = !hasOutput && random() % 2 == 0;
         int32_t kind = static_cast<int32_t>(random() % 7) - 1;
         bool needsConversion = random() % 4 == 0;
         FakeHost().convertResult = random() % 3 == 0 ? 0 : 1;
@@ -112,15 +121,19 @@ TEST_F(RobustnessTest, PageRecordsOfAnyShape)
         fields.PutPointer(52, nullBody ? nullptr : body.c_str());
         fields.PutWord(60, needsConversion ? 1u : 0u);
         fields.PutWord(72, static_cast<uint32_t>(kind));
-        fields.PutPointer(80, hasOutput ? output.Object() : nullptr);
+        fields.PutPointer(80, hasOutput       ? pass
+                              : unknownOutput ? unknownNumbers[random() % 2]
+                                              : nullptr);
         GuardedBuffer record(size);
         std::memcpy(record.Data(), fields.Data(), size);
 
         int expectedResult = size < 84 ? 0 : passOver ? 1 : hasOutput ? 1 : 0;
         EXPECT_EQ(proc(record.As<PageInfo>()), expectedResult);
-        bool written = size >= 84 && !passOver && hasOutput &&
-                       (kind == 0 || kind == 2 || kind == 3) &&
-                       (!needsConversion || FakeHost().convertResult != 0);
+        bool exported = size >= 84 && !passOver && hasOutput &&
+                        (kind == 0 || kind == 2 || kind == 3);
+        bool written = exported && (!needsConversion || FakeHost().convertResult != 0);
+        if (exported && !written)
+            ++unconverted;
         if (written) {
             std::string shownBody = needsConversion ? "converted" : Trimmed(nullBody ? "" : body);
             std::string shownTitle = nullTitle ? "" : title;
@@ -131,7 +144,15 @@ TEST_F(RobustnessTest, PageRecordsOfAnyShape)
                         OnDisk("\n\n");
         }
     }
-    EXPECT_TRUE(output.Finish() == expected) << "the file differs from the rules' blocks";
+    EndedPass ended = EndAndAnswer(pass);
+    EXPECT_EQ(ended.result, 1);
+    EXPECT_TRUE(ReadFileBytes(outPath) == expected) << "the file differs from the rules' blocks";
+    // The pages the host could not convert are told at the end, and nothing else is.
+    ASSERT_GT(unconverted, 0u);
+    ASSERT_EQ(ended.told.size(), 1u);
+    EXPECT_EQ(ended.told[0].text, u8"Некоторые страницы не удалось преобразовать в текст, они не "
+                                  u8"вошли в файл. Пропущено страниц: " +
+                                      std::to_string(unconverted));
 }
 
 TEST_F(RobustnessTest, IdentificationRecordsOfAnySize)

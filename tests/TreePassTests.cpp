@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/CStdioFile.h"
 #include "support/AnsiText.h"
 #include "support/ExpectedBlock.h"
 #include "support/FakeHost.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr char kOutputExtension[] = ".kout";
+constexpr char kOutputExtension[] = ".md";
 
 // Files with the test's own extension open, through the shell's "open" verb, in a recorder
 // that notes the path and the bytes the file held when it was opened. (Wine's shell reads
@@ -77,10 +78,8 @@ protected:
                           bool utf8Output = false)
     {
         return Start([&](HWND dialog) {
-            if (displayResult != IsChecked(dialog, IDC_DISPLAY_RESULT))
-                ClickNow(dialog, IDC_DISPLAY_RESULT);
-            if (utf8Output != IsChecked(dialog, IDC_UTF8_OUTPUT))
-                ClickNow(dialog, IDC_UTF8_OUTPUT);
+            SetChecked(dialog, IDC_DISPLAY_RESULT, displayResult);
+            SetChecked(dialog, IDC_UTF8_OUTPUT, utf8Output);
             TypeText(dialog, IDC_FILE_COMBO, path.c_str());
             PressButton(dialog, IDOK);
             WaitUntilClosed(dialog);
@@ -108,12 +107,6 @@ protected:
         page.userData = userData;
         RecordBytes record = PageRecord(page);
         return pageProc_(record.As<PageInfo>());
-    }
-
-    int End(void* userData)
-    {
-        RecordBytes end = TreePassRecord(false, userData);
-        return EndPass(end);
     }
 
     TempFolder folder_;
@@ -235,6 +228,8 @@ struct ShellRequest {
     int show = -1;
 };
 std::vector<ShellRequest> shellRequests;
+// What the shell answers when asked to open the file itself; Notepad always starts.
+INT_PTR shellOpenResult = 33;  // above 32: done
 
 HINSTANCE WINAPI RecordShellRequest(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
                                     LPCSTR directory, INT show)
@@ -242,68 +237,91 @@ HINSTANCE WINAPI RecordShellRequest(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR
     shellRequests.push_back({owner, verb != nullptr ? verb : "", file != nullptr ? file : "",
                              parameters != nullptr ? parameters : "", directory != nullptr,
                              show});
-    return reinterpret_cast<HINSTANCE>(33);  // above 32: done
+    bool notepad = shellRequests.back().file.find("notepad") != std::string::npos;
+    return reinterpret_cast<HINSTANCE>(notepad ? 42 : shellOpenResult);
 }
 
-// A result file that Windows would run or act on when opened goes to Notepad, with the same
-// owner; every other file to the shell's "open" verb itself.
-TEST_F(TreePassTest, ResultThatOpeningWouldRunIsShownInNotepad)
+std::string SystemNotepad()
+{
+    char folder[MAX_PATH] = {};
+    GetSystemDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\notepad.exe";
+}
+
+std::string FullPathBySystem(const std::string& path)
+{
+    char full[MAX_PATH] = {};
+    GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return full;
+}
+
+// Only a .txt or .md name goes to the shell's "open" verb, with the same owner. Every other
+// name, whatever the shell would make of it, is shown in the system's Notepad, named by its
+// full path; so is a .txt file the shell fails to open.
+TEST_F(TreePassTest, OnlyPlainTextNamesGoToTheShellAndTheRestToNotepad)
 {
     const struct {
         const char* name;
-        const char* pathExt;  // null: the variable is not set
+        INT_PTR shellAnswer;
+        bool shellAsked;  // the shell was asked to open the file itself first
         bool inNotepad;
     } cases[] = {
-        {"notes.bat", nullptr, true},
-        {"notes.CMD", nullptr, true},
-        {"script.Js", nullptr, true},
-        {"script.vbs", nullptr, true},
-        {"program.exe", nullptr, true},
-        {"console.msc", nullptr, true},
-        {"page.hta", nullptr, true},
-        {"script.ps1", nullptr, true},
-        {"merge.REG", nullptr, true},
-        {"shortcut.lnk", nullptr, true},
-        {"saver.scr", nullptr, true},
-        {"link.url", nullptr, true},
-        {"setup.inf", nullptr, true},
-        {"archive.jar", nullptr, true},
-        {"notes.txt.bat", nullptr, true},
-        {"notes.bat.", nullptr, true},
-        {"tool.kx", ".COM;.EXE; .KX ;.BAT", true},
-        {"tool.kx", nullptr, false},
-        {"notes.bat.txt", nullptr, false},
-        {"notes.txt", ".COM;.EXE;.TXTX", false},
-        {"no-extension", nullptr, false},
+        {"notes.txt", 33, true, false},
+        {"NOTES.TXT", 33, true, false},
+        {"readme.md", 33, true, false},
+        {"README.Md", 33, true, false},
+        {"notes.sh.txt", 33, true, false},
+        {"notes.txt.", 33, true, false},
+        {"notes.md . ", 33, true, false},
+        {"script.sh", 33, false, true},
+        {"desktop.theme", 33, false, true},
+        {"link.website", 33, false, true},
+        {"page.htm", 33, false, true},
+        {"picture.svg", 33, false, true},
+        {"archive.mht", 33, false, true},
+        {"notes.bat", 33, false, true},
+        {"notes.txt.sh", 33, false, true},
+        {"NOTES.SH", 33, false, true},
+        {"script.sh. .", 33, false, true},
+        {"notes.mdx", 33, false, true},
+        {"no-extension", 33, false, true},
+        {"shell fails.txt", 2, true, true},
+        {"shell fails.md", 32, true, true},
     };
     FakeHost().mainWindow = GetDesktopWindow();
     LoadModule();
     void* realShellExecute = ReplaceImport(Plugin().Handle(), "shell32.dll", "ShellExecuteA",
                                            reinterpret_cast<void*>(&RecordShellRequest));
     ASSERT_NE(realShellExecute, nullptr);
-    char savedPathExt[4096] = {};
-    bool hadPathExt = GetEnvironmentVariableA("PATHEXT", savedPathExt, sizeof(savedPathExt)) > 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " with PATHEXT " + (c.pathExt ? c.pathExt : "unset"));
-        SetEnvironmentVariableA("PATHEXT", c.pathExt);
+        SCOPED_TRACE(c.name);
         shellRequests.clear();
+        shellOpenResult = c.shellAnswer;
         std::string path = folder_.File(c.name);
-        void* file = StartWith(path, true).pass.Pointer(kPassUserDataOffset);
+        std::string shown = FullPathBySystem(path);
+        void* file = OpenPass(path, [](HWND dialog) { SetChecked(dialog, IDC_DISPLAY_RESULT, true); });
         ASSERT_NE(file, nullptr);
-        std::string shown = static_cast<CStdioFile*>(file)->GetFilePath().View().data();
         EXPECT_EQ(ExportPage(file, "Page", "echo ran>C:\\ran.txt"), 1);
         EXPECT_EQ(End(file), 1);
-        ASSERT_EQ(shellRequests.size(), 1u);
-        const ShellRequest& request = shellRequests[0];
-        EXPECT_EQ(request.owner, GetDesktopWindow());
-        EXPECT_EQ(request.verb, "open");
-        EXPECT_EQ(request.file, c.inNotepad ? "notepad.exe" : shown);
-        EXPECT_EQ(request.parameters, c.inNotepad ? "\"" + shown + "\"" : "");
-        EXPECT_FALSE(request.hasDirectory);
-        EXPECT_EQ(request.show, SW_SHOW);
+        std::vector<ShellRequest> expected;
+        if (c.shellAsked)
+            expected.push_back({GetDesktopWindow(), "open", shown, "", false, SW_SHOW});
+        if (c.inNotepad)
+            expected.push_back(
+                {GetDesktopWindow(), "open", SystemNotepad(), "\"" + shown + "\"", false, SW_SHOW});
+        ASSERT_EQ(shellRequests.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE("request " + std::to_string(i));
+            EXPECT_EQ(shellRequests[i].owner, expected[i].owner);
+            EXPECT_EQ(shellRequests[i].verb, expected[i].verb);
+            EXPECT_EQ(shellRequests[i].file, expected[i].file);
+            EXPECT_EQ(shellRequests[i].parameters, expected[i].parameters);
+            EXPECT_EQ(shellRequests[i].hasDirectory, expected[i].hasDirectory);
+            EXPECT_EQ(shellRequests[i].show, expected[i].show);
+        }
         DeleteFileA(shown.c_str());
     }
-    SetEnvironmentVariableA("PATHEXT", hadPathExt ? savedPathExt : nullptr);
+    shellOpenResult = 33;
     ReplaceImport(Plugin().Handle(), "shell32.dll", "ShellExecuteA", realShellExecute);
 }
 
@@ -683,13 +701,26 @@ TEST_F(TreePassTest, MessageBoxesShowTheirIconAndButtons)
          MessageIcon::kExclamation, true, false, false, false},
         {"cannot write",
          [&] {
-             PassOutput full("Z:\\dev\\full");
+             void* full = OpenPass("Z:\\dev\\full");
              std::string body(CStdioFile::kBufferSize + 1, 'x');
              SeenMessage seen;
-             UserActions user([&] { seen = AnswerMessageBox(IDOK); });
-             ExportPage(full.Object(), "Big", body.c_str());
-             user.Join();
+             {
+                 UserActions user([&] { seen = AnswerMessageBox(IDOK); });
+                 ExportPage(full, "Big", body.c_str());
+             }
+             UserActions nobody([] {});
+             End(full);
              return seen;
+         },
+         MessageIcon::kExclamation, true, false, false, false},
+        {"pages not converted",
+         [&] {
+             void* file = OpenPass(folder_.File("unconverted.txt"));
+             FakeHost().convertResult = 0;
+             ExportConvertedPage(file, L"lost");
+             FakeHost().convertResult = 1;
+             EndedPass ended = EndAndAnswer(file);
+             return ended.told.size() == 1 ? ended.told[0] : SeenMessage();
          },
          MessageIcon::kExclamation, true, false, false, false},
         {"characters replaced",
@@ -715,6 +746,245 @@ TEST_F(TreePassTest, MessageBoxesShowTheirIconAndButtons)
         EXPECT_EQ(seen.hasYes, c.yes);
         EXPECT_EQ(seen.hasNo, c.no);
     }
+}
+
+constexpr char kReplacedNotice[] = u8"Некоторых символов нет в кодировке файла, они заменены "
+                                   u8"похожими знаками или «?». Заменено символов: ";
+constexpr char kUnconvertedNotice[] = u8"Некоторые страницы не удалось преобразовать в текст, "
+                                      u8"они не вошли в файл. Пропущено страниц: ";
+
+std::vector<std::string> TextsOf(const std::vector<SeenMessage>& told)
+{
+    std::vector<std::string> texts;
+    for (const SeenMessage& seen : told)
+        texts.push_back(seen.text);
+    return texts;
+}
+
+// A second pass starts before the first has ended, with the other encoding and the other
+// choice of page paths: each file is whole in its own form, and each end tells its own count.
+TEST_F(TreePassTest, OverlappingPassesKeepTheirOwnOptionsAndCounts)
+{
+    LoadModule();
+    std::string utf8Path = folder_.File("utf8.txt"), ansiPath = folder_.File("ansi.txt");
+    void* utf8 = OpenPass(utf8Path, [](HWND dialog) {
+        SetChecked(dialog, IDC_UTF8_OUTPUT, true);
+        SetChecked(dialog, IDC_INCLUDE_FULL_PATH, false);
+    });
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_EQ(ExportPage(utf8, "Before", "one"), 1);
+    void* ansi = OpenPass(ansiPath, [](HWND dialog) {
+        SetChecked(dialog, IDC_UTF8_OUTPUT, false);
+        SetChecked(dialog, IDC_INCLUDE_FULL_PATH, true);
+    });
+    ASSERT_NE(ansi, nullptr);
+    EXPECT_NE(ansi, utf8);
+    std::string cyrillic = Ansi(u8"Привет");
+    EXPECT_EQ(ExportPage(utf8, "After", cyrillic.c_str()), 1);
+    EXPECT_EQ(ExportPage(ansi, "Other", cyrillic.c_str()), 1);
+    // 1251 lacks the CJK letter; UTF-8 replaces only the lone surrogates.
+    EXPECT_EQ(ExportConvertedPage(utf8, L"\u4E2D a\xD800 b\xDC00"), 1);
+    EXPECT_EQ(ExportConvertedPage(ansi, L"\u4E2D"), 1);
+    EXPECT_EQ(ExportPage(utf8, "Last", "end"), 1);
+
+    EndedPass endedUtf8 = EndAndAnswer(utf8);
+    EXPECT_EQ(endedUtf8.result, 1);
+    EXPECT_EQ(TextsOf(endedUtf8.told), std::vector<std::string>{kReplacedNotice + std::string("2")});
+    EndedPass endedAnsi = EndAndAnswer(ansi);
+    EXPECT_EQ(endedAnsi.result, 1);
+    EXPECT_EQ(TextsOf(endedAnsi.told), std::vector<std::string>{kReplacedNotice + std::string("1")});
+
+    EXPECT_EQ(ReadFileBytes(utf8Path),
+              std::string("\xEF\xBB\xBF") + BlockWithoutPath("Before", "one") +
+                  BlockWithoutPath("After", u8"Привет") +
+                  BlockWithoutPath("Page", u8"\u4E2D a\uFFFD b\uFFFD") +
+                  BlockWithoutPath("Last", "end"));
+    EXPECT_EQ(ReadFileBytes(ansiPath),
+              BlockWithPath("Other", "Other", cyrillic) + BlockWithPath("Page", "Doc\\Page", "?"));
+}
+
+// After its end a pass's number finds nothing: a page is refused without a question or a
+// conversion, a second end is refused, and so is a number the start never gave. A later pass
+// gets a number of its own, which the old one still does not reach.
+TEST_F(TreePassTest, PageAndEndAfterTheEndAreRefused)
+{
+    LoadModule();
+    std::string path = folder_.File("ended.txt");
+    void* file = OpenPass(path, [](HWND dialog) { SetChecked(dialog, IDC_CONFIRM_PAGES, true); });
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ExportPage(file, "One", "1"), 1);
+    EXPECT_EQ(FakeHost().questionCalls, 1);
+    {
+        UserActions nobody([] {});
+        EXPECT_EQ(End(file), 1);
+        EXPECT_EQ(ExportPage(file, "Late", "x"), 0);
+        EXPECT_EQ(ExportConvertedPage(file, L"late", 2), 0);
+        EXPECT_EQ(End(file), 0);
+        for (uintptr_t madeUp : {uintptr_t{0xFFFFFFFF}, reinterpret_cast<uintptr_t>(file) + 1}) {
+            SCOPED_TRACE(madeUp);
+            EXPECT_EQ(ExportPage(reinterpret_cast<void*>(madeUp), "Made up", "x"), 0);
+            EXPECT_EQ(End(reinterpret_cast<void*>(madeUp)), 0);
+        }
+    }
+    EXPECT_EQ(FakeHost().questionCalls, 1);
+    EXPECT_EQ(FakeHost().convertCalls, 0);
+    EXPECT_EQ(ReadFileBytes(path), BlockWithPath("One", "One", "1"));
+
+    // The end left userData in the record for the host.
+    RecordBytes end = TreePassRecord(false, file);
+    EXPECT_EQ(EndPass(end), 0);
+    EXPECT_EQ(end.Pointer(kPassUserDataOffset), file);
+
+    std::string laterPath = folder_.File("later.txt");
+    void* later = OpenPass(laterPath, [](HWND dialog) { SetChecked(dialog, IDC_CONFIRM_PAGES, false); });
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(later, file);
+    EXPECT_EQ(ExportPage(file, "Stale", "x"), 0);
+    EXPECT_EQ(ExportPage(later, "Two", "2"), 1);
+    EXPECT_EQ(FinishPass(later, laterPath), BlockWithPath("Two", "Two", "2"));
+}
+
+// The host calls the end from inside the page's own question or conversion: that end is
+// refused and the pass stays open, the page is written whole, and the host's real end closes
+// the file once.
+TEST_F(TreePassTest, EndFromInsideThePassesOwnPageIsRefused)
+{
+    const struct {
+        const char* label;
+        bool fromQuestion;
+    } cases[] = {{"from the page question", true}, {"from the conversion", false}};
+    LoadModule();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetFakeHost();
+        std::string path = folder_.File((std::string(c.label) + ".txt").c_str());
+        void* file = OpenPass(path, [](HWND dialog) { SetChecked(dialog, IDC_CONFIRM_PAGES, true); });
+        ASSERT_NE(file, nullptr);
+        int endInside = -1;
+        std::function<void()> endTheFile = [&] { endInside = End(file); };
+        (c.fromQuestion ? FakeHost().duringQuestion : FakeHost().duringConversion) = endTheFile;
+        EXPECT_EQ(ExportConvertedPage(file, L"converted body"), 1);
+        EXPECT_EQ(endInside, 0);
+        FakeHost().duringQuestion = nullptr;
+        FakeHost().duringConversion = nullptr;
+        EXPECT_EQ(ExportPage(file, "Next", "still open"), 1);
+        EXPECT_EQ(FinishPass(file, path), BlockWithPath("Page", "Doc\\Page", "converted body") +
+                                              BlockWithPath("Next", "Next", "still open"));
+        UserActions nobody([] {});
+        EXPECT_EQ(End(file), 0);
+    }
+}
+
+// A pass's end called from inside another pass's page closes that other pass as usual.
+TEST_F(TreePassTest, EndOfAnotherPassFromInsideAPageCloses)
+{
+    LoadModule();
+    std::string firstPath = folder_.File("first.txt"), secondPath = folder_.File("second.txt");
+    void* first = OpenPass(firstPath);
+    void* second = OpenPass(secondPath);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ExportPage(first, "First", "1"), 1);
+    int endInside = -1;
+    FakeHost().duringConversion = [&] {
+        UserActions nobody([] {});
+        endInside = End(first);
+    };
+    EXPECT_EQ(ExportConvertedPage(second, L"2"), 1);
+    FakeHost().duringConversion = nullptr;
+    EXPECT_EQ(endInside, 1);
+    EXPECT_EQ(ReadFileBytes(firstPath), BlockWithPath("First", "First", "1"));
+    EXPECT_EQ(FinishPass(second, secondPath), BlockWithPath("Page", "Doc\\Page", "2"));
+}
+
+// The module is unloaded while a pass is open: its file holds every page it took, and
+// another program can open it.
+TEST_F(TreePassTest, UnloadMidPassWritesOutAndClosesTheFile)
+{
+    LoadModule();
+    std::string path = folder_.File("unloaded.txt");
+    void* file = OpenPass(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ExportPage(file, "First", "one"), 1);
+    EXPECT_EQ(ExportPage(file, "Second", "two"), 1);
+    UnloadPlugin();
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << GetLastError();
+    if (reader != INVALID_HANDLE_VALUE)
+        CloseHandle(reader);
+    EXPECT_EQ(ReadFileBytes(path),
+              BlockWithPath("First", "First", "one") + BlockWithPath("Second", "Second", "two"));
+}
+
+// Pages the host could not convert are left out and counted for their pass, and told at its
+// end before the count of replaced characters: not pages declined at the question, not pages
+// of kinds that are not exported, and nothing after a failed write.
+TEST_F(TreePassTest, PagesThatCouldNotBeConvertedAreToldAtTheEnd)
+{
+    struct Page {
+        int32_t pageKind;
+        bool converts;
+        const wchar_t* text;
+    };
+    const struct {
+        const char* label;
+        bool convertFormattedText;
+        bool confirm;
+        int answer;
+        std::vector<Page> pages;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"one page lost", true, false, IDYES, {{2, false, L""}, {3, true, L"kept"}},
+         {kUnconvertedNotice + std::string("1")}},
+        {"before the replaced characters", true, false, IDYES,
+         {{3, false, L""}, {2, true, L"\u4E2D"}, {0, false, L""}},
+         {kUnconvertedNotice + std::string("2"), kReplacedNotice + std::string("1")}},
+        {"declined at the question", true, true, IDNO, {{2, false, L""}, {3, false, L""}}, {}},
+        {"kinds not exported", false, false, IDYES, {{2, false, L""}, {1, false, L""}, {4, false, L""}},
+         {}},
+    };
+    LoadModule();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetFakeHost();
+        FakeHost().questionAnswer = c.answer;
+        std::string path = folder_.File((std::string(c.label) + ".txt").c_str());
+        void* file = OpenPass(path, [&](HWND dialog) {
+            ClickNow(dialog, c.convertFormattedText ? IDC_RTF_CONVERT : IDC_RTF_SKIP);
+            SetChecked(dialog, IDC_CONFIRM_PAGES, c.confirm);
+        });
+        ASSERT_NE(file, nullptr);
+        for (const Page& page : c.pages) {
+            FakeHost().convertResult = page.converts ? 1 : 0;
+            EXPECT_EQ(ExportConvertedPage(file, page.text, page.pageKind), 1);
+        }
+        EndedPass ended = EndAndAnswer(file);
+        EXPECT_EQ(ended.result, 1);
+        EXPECT_EQ(TextsOf(ended.told), c.told);
+        for (const SeenMessage& seen : ended.told)
+            EXPECT_EQ(seen.icon, MessageIcon::kExclamation);
+    }
+}
+
+TEST_F(TreePassTest, PagesNotConvertedAreNotToldAfterAFailedWrite)
+{
+    LoadModule();
+    void* file = OpenPass("Z:\\dev\\full");
+    ASSERT_NE(file, nullptr);
+    FakeHost().convertResult = 0;
+    EXPECT_EQ(ExportConvertedPage(file, L"", 2), 1);
+    FakeHost().convertResult = 1;
+    SeenMessage failure;
+    {
+        UserActions user([&] { failure = AnswerMessageBox(IDOK); });
+        std::string large(CStdioFile::kBufferSize + 1, 'x');
+        EXPECT_EQ(ExportPage(file, "Large", large.c_str()), 1);
+    }
+    EXPECT_EQ(failure.text, u8"Не могу записать в файл Z:\\dev\\full");
+    EndedPass ended = EndAndAnswer(file);
+    EXPECT_EQ(ended.result, 1);
+    EXPECT_EQ(TextsOf(ended.told), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -111,13 +111,13 @@ void ExportOptionsDialog::OnOK()
         return;
     }
     CString message;
-    if (!IsAllowedFileName(path)) {
+    if (!IsAllowedFileName(path, CP_ACP)) {
         message.Format(IDS_INVALID_FILE_NAME, static_cast<const char*>(path));
         AfxMessageBox(message, MB_ICONEXCLAMATION);
         return;
     }
     // The messages show the path as typed, even where the tests look at it resolved.
-    CString checked = PathToCheck(path);
+    CString checked = PathToCheck(path, CP_ACP);
     if (FileExists(checked)) {
         message.Format(IDS_OVERWRITE_FILE, static_cast<const char*>(path));
         if (AfxMessageBox(message, MB_ICONQUESTION | MB_OKCANCEL) == IDCANCEL)

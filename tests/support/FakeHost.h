@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // What the test executable's VHK_ services answer, and what they were asked. Each test sets
@@ -28,6 +29,10 @@ struct FakeHostState {
     int32_t lastMode = -1;
     BSTR lastBstrReceived = nullptr;
     BSTR lastBstrLeft = nullptr;
+
+    // What the host does from inside its question box and its conversion, before it answers.
+    std::function<void()> duringQuestion;
+    std::function<void()> duringConversion;
 };
 
 FakeHostState& FakeHost();

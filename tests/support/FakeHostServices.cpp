@@ -26,6 +26,8 @@ extern "C" int32_t WINAPI VHK_ConvertText(const void* content, BSTR* text, int32
     host.lastContent = content;
     host.lastMode = mode;
     host.lastBstrReceived = *text;
+    if (host.duringConversion)
+        host.duringConversion();
     if (host.convertResult != 0) {
         // This host releases the caller's string and leaves a new one in its place.
         SysFreeString(*text);
@@ -48,6 +50,8 @@ extern "C" int WINAPI VHK_MessageBoxWithCheckBox(const char* text, UINT type,
     host.lastQuestionType = type;
     host.lastCheckState = checkState;
     host.lastCheckStateSeen = *checkState;
+    if (host.duringQuestion)
+        host.duringQuestion();
     if (host.checkStateAfterQuestion >= 0)
         *checkState = host.checkStateAfterQuestion;
     return host.questionAnswer;

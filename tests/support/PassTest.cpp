@@ -1,6 +1,12 @@
 #include "PassTest.h"
 
+#include <atomic>
+
+#include <shellapi.h>
+
 #include "AnsiText.h"
+#include "ImportHook.h"
+#include "TempFiles.h"
 #include "WindowAutomation.h"
 
 void PassTest::LoadModule()
@@ -38,6 +44,86 @@ PassTest::StartedPass PassTest::Start(const std::function<void(HWND)>& person)
 int PassTest::EndPass(RecordBytes& pass)
 {
     return initTreePass_(pass.As<TreePassInfo>());
+}
+
+int PassTest::End(void* userData)
+{
+    RecordBytes end = TreePassRecord(false, userData);
+    return EndPass(end);
+}
+
+namespace {
+
+HINSTANCE WINAPI ShowNothing(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT)
+{
+    return reinterpret_cast<HINSTANCE>(42);  // above 32: done
+}
+
+}  // namespace
+
+void PassTest::EndIfOpen(const RecordBytes& pass)
+{
+    void* file = pass.Pointer(kPassUserDataOffset);
+    if (file == nullptr)
+        return;
+    void* shell = ReplaceImport(Plugin().Handle(), "shell32.dll", "ShellExecuteA",
+                                reinterpret_cast<void*>(&ShowNothing));
+    End(file);
+    if (shell != nullptr)
+        ReplaceImport(Plugin().Handle(), "shell32.dll", "ShellExecuteA", shell);
+}
+
+void* PassTest::OpenPass(const std::string& path, const std::function<void(HWND)>& choose)
+{
+    StartedPass started = Start([&](HWND dialog) {
+        if (choose)
+            choose(dialog);
+        TypeText(dialog, IDC_FILE_COMBO, path.c_str());
+        PressButton(dialog, IDOK);
+        // The dialog closes, or asks first whether to overwrite.
+        HWND question = nullptr;
+        WaitUntil(
+            [&] {
+                question = WaitForMessageBox(0);
+                return question != nullptr || !IsWindowVisible(dialog);
+            },
+            kWindowWaitMs);
+        if (question != nullptr) {
+            PressButton(question, IDOK);
+            WaitUntilClosed(question);
+        }
+        WaitUntilClosed(dialog);
+    });
+    void* userData = started.pass.Pointer(kPassUserDataOffset);
+    EXPECT_EQ(started.result, 1);
+    EXPECT_NE(userData, nullptr) << "no pass started to " << path;
+    return userData;
+}
+
+PassTest::EndedPass PassTest::EndAndAnswer(void* userData)
+{
+    EndedPass ended;
+    std::atomic<bool> returned{false};
+    {
+        UserActions user([&] {
+            while (!returned) {
+                if (WaitForMessageBox(50) != nullptr)
+                    ended.told.push_back(AnswerMessageBox(IDOK));
+            }
+        });
+        ended.result = End(userData);
+        returned = true;
+    }
+    return ended;
+}
+
+std::string PassTest::FinishPass(void* userData, const std::string& path)
+{
+    {
+        UserActions nobody([] {});
+        EXPECT_EQ(End(userData), 1);
+    }
+    return ReadFileBytes(path);
 }
 
 HWND WaitForOptionsDialog(DWORD timeoutMs)

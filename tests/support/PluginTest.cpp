@@ -1,7 +1,6 @@
 #include "PluginTest.h"
 
 #include "Registry.h"
-#include "TempFiles.h"
 
 void PluginTest::SetUp()
 {
@@ -23,15 +22,4 @@ void PluginTest::LoadPlugin()
 void PluginTest::UnloadPlugin()
 {
     plugin_.reset();
-}
-
-PassOutput::PassOutput(const std::string& path) : path_(path)
-{
-    file_.Open(path.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
-}
-
-std::string PassOutput::Finish()
-{
-    file_.Close();
-    return ReadFileBytes(path_);
 }

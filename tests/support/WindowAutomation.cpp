@@ -182,6 +182,12 @@ bool IsChecked(HWND dialog, int id)
     return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+void SetChecked(HWND dialog, int id, bool checked)
+{
+    if (IsChecked(dialog, id) != checked)
+        ClickNow(dialog, id);
+}
+
 void TypeText(HWND dialog, int id, const char* utf8)
 {
     SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0,

@@ -36,6 +36,8 @@ void PressButton(HWND dialog, int id);
 // Clicks a check box or radio button and returns once it has taken the click.
 void ClickNow(HWND dialog, int id);
 bool IsChecked(HWND dialog, int id);
+// Clicks a check box when it is not already as wanted.
+void SetChecked(HWND dialog, int id, bool checked);
 // Sets a control's text as typing it would leave it.
 void TypeText(HWND dialog, int id, const char* utf8);
 

@@ -57,7 +57,8 @@ const char kUsageText[] =
     "Dialogs need an X display (scripts/wine-run.sh runs the host; the scripts start Xvfb).\n"
     "Exit codes: 0 exported, 1 usage, 2 the plug-in failed or told of a failure, 3 cancelled,\n"
     "4 no document folder, 5 some pages could not be read, 6 out of memory, 7 the dialog\n"
-    "refused the output path. A notice of the plug-in (characters replaced) is no failure.\n";
+    "refused the output path. A notice of the plug-in (characters replaced, pages it could not\n"
+    "have converted) is no failure.\n";
 
 int Usage(const std::string& error)
 {
@@ -207,12 +208,17 @@ void PrintSummary(const PluginSession::PassReport& report, const CommandLine& li
                      static_cast<unsigned>(report.titleCharactersReplaced), GetACP());
 }
 
-// A message of the plug-in that tells of a failure, as opposed to a notice: only the replaced
-// characters' message is a notice; the others say the file is not complete.
+// A message of the plug-in that tells of a failure, as opposed to a notice: the replaced
+// characters' message and that of the pages the host could not convert (which the host has
+// told of itself) are notices; the others say the file is not complete.
 bool TellsOfFailure(const std::string& message, const PluginSession& plugin)
 {
-    std::string notice = plugin.MessageStart(IDS_CHARACTERS_REPLACED);
-    return notice.empty() || message.compare(0, notice.size(), notice) != 0;
+    for (UINT id : {IDS_CHARACTERS_REPLACED, IDS_PAGES_NOT_CONVERTED}) {
+        std::string notice = plugin.MessageStart(id);
+        if (!notice.empty() && message.compare(0, notice.size(), notice) == 0)
+            return false;
+    }
+    return true;
 }
 
 void PrintPeakMemory()

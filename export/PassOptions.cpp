@@ -1,0 +1,12 @@
+#include "PassOptions.h"
+
+PassOptions PassOptionsOf(const ExportSettings& settings)
+{
+    PassOptions options;
+    options.encoding = settings.utf8Output != 0 ? FileEncoding::kUtf8 : FileEncoding::kAnsi;
+    options.includeFullPath = settings.includeFullPath != 0;
+    options.exportWebPages = settings.includeHtml != 0;
+    options.convertFormattedText = settings.rtfAction != 0;
+    options.displayResultFile = settings.displayResultFile != 0;
+    return options;
+}
