@@ -13,6 +13,16 @@ HWND UsableOwner(HWND window)
                                                                                    : nullptr;
 }
 
+// The end of the window's chain of owners. GetAncestor's root owner follows only the owners of
+// popups, and an owned tool window may be overlapped.
+HWND RootOwner(HWND window)
+{
+    for (HWND owner = GetWindow(window, GW_OWNER); owner != nullptr;
+         owner = GetWindow(window, GW_OWNER))
+        window = owner;
+    return window;
+}
+
 // The window a modal dialog given no parent belongs to: the last active popup of the root
 // owner of the thread's active window, so that an owned tool window that is active leads to
 // the main window above it. With no active window the main window comes from findMainWindow,
@@ -27,7 +37,7 @@ HWND FindOwner(HWND parent, HWND (*findMainWindow)())
                                            : nullptr;
     if (top == nullptr)
         return nullptr;
-    return UsableOwner(GetLastActivePopup(GetAncestor(top, GA_ROOTOWNER)));
+    return UsableOwner(GetLastActivePopup(RootOwner(top)));
 }
 
 }  // namespace
@@ -84,14 +94,11 @@ void CDialog::DisableOwnerChain(HWND owner)
 {
     // The system would disable the owner alone: every window up to the root owner is
     // disabled, so that neither an owned tool window nor the main window takes input.
-    HWND root = owner != nullptr ? GetAncestor(owner, GA_ROOTOWNER) : nullptr;
     for (HWND window = owner; window != nullptr; window = GetWindow(window, GW_OWNER)) {
         if (IsWindowEnabled(window)) {
             EnableWindow(window, FALSE);
             disabledOwners_.push_back(window);
         }
-        if (window == root)
-            break;
     }
 }
 

@@ -31,14 +31,6 @@ protected:
         ResetFakeHost();
     }
 
-    void EndIfOpen(RecordBytes& pass)
-    {
-        if (void* file = pass.Pointer(kPassUserDataOffset)) {
-            RecordBytes end = TreePassRecord(false, file);
-            EndPass(end);
-        }
-    }
-
     TempFolder folder_;
 };
 
@@ -155,6 +147,51 @@ TEST_F(OptionsDialogWindowTest, WithoutAnActiveWindowTheDialogBelongsToTheHostsM
         EXPECT_TRUE(desktopEnabled);
         EXPECT_TRUE(IsWindowEnabled(host.Handle()));
         EXPECT_EQ(FakeHost().mainWindowCalls, c.mainWindowCalls);
+    }
+}
+
+// The host's main window owns a tool window, a popup or an overlapped one, that is active or,
+// with no window active, is the main window's last active popup: the dialog belongs to the
+// tool window, disables it and the main window above it while it is open, and enables both
+// again once it has gone (the system's end of a dialog enables only its direct owner).
+TEST_F(OptionsDialogWindowTest, OwnerChainUpToTheMainWindowIsDisabledAndEnabledAgain)
+{
+    const struct {
+        const char* label;
+        DWORD toolStyle;
+        bool toolActive;
+    } cases[] = {
+        {"active owned popup", WS_POPUP | WS_CAPTION, true},
+        {"active owned overlapped tool window", WS_OVERLAPPED | WS_CAPTION, true},
+        {"no active window, a popup last active", WS_POPUP | WS_CAPTION, false},
+        {"no active window, an overlapped window last active", WS_OVERLAPPED | WS_CAPTION, false},
+    };
+    LoadModule();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestWindow main({200, 150, 900, 650});
+        TestWindow tool({300, 250, 600, 450}, main.Handle(), true, c.toolStyle);
+        ASSERT_EQ(GetWindow(tool.Handle(), GW_OWNER), main.Handle());
+        if (!c.toolActive)
+            SetActiveWindow(nullptr);
+        ASSERT_EQ(GetActiveWindow(), c.toolActive ? tool.Handle() : nullptr);
+        ASSERT_EQ(GetLastActivePopup(main.Handle()), tool.Handle());
+        ResetFakeHost();
+        FakeHost().mainWindow = main.Handle();
+        HWND owner = nullptr;
+        bool mainEnabled = true, toolEnabled = true;
+        Start([&](HWND dialog) {
+            owner = GetWindow(dialog, GW_OWNER);
+            mainEnabled = IsWindowEnabled(main.Handle()) != FALSE;
+            toolEnabled = IsWindowEnabled(tool.Handle()) != FALSE;
+            PressButton(dialog, IDCANCEL);
+            WaitUntilClosed(dialog);
+        });
+        EXPECT_EQ(owner, tool.Handle());
+        EXPECT_FALSE(toolEnabled);
+        EXPECT_FALSE(mainEnabled);
+        EXPECT_TRUE(IsWindowEnabled(tool.Handle()));
+        EXPECT_TRUE(IsWindowEnabled(main.Handle()));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "TestWindow.h"
 
-TestWindow::TestWindow(const RECT& placement, HWND owner, bool active)
+TestWindow::TestWindow(const RECT& placement, HWND owner, bool active, DWORD ownedStyle)
 {
     static const ATOM windowClass = [] {
         WNDCLASSA description = {};
@@ -9,7 +9,7 @@ TestWindow::TestWindow(const RECT& placement, HWND owner, bool active)
         description.lpszClassName = "KerrowTestWindow";
         return RegisterClassA(&description);
     }();
-    DWORD style = owner == nullptr ? WS_OVERLAPPEDWINDOW : WS_POPUP | WS_CAPTION;
+    DWORD style = owner == nullptr ? WS_OVERLAPPEDWINDOW : ownedStyle;
     window_ = CreateWindowExA(0, MAKEINTATOM(windowClass), "Host", style, placement.left,
                               placement.top, placement.right - placement.left,
                               placement.bottom - placement.top, owner, nullptr,
