@@ -1,8 +1,7 @@
 #include "OutputFile.h"
 
-#include "ConvertedText.h"
-#include "HostText.h"
 #include "framework/MessageBox.h"
+#include "framework/TextEncoder.h"
 #include "res/resource.h"
 
 namespace {
@@ -25,14 +24,11 @@ void StartOutputFile(CStdioFile& file, FileEncoding encoding)
 size_t WriteBlock(CStdioFile& file, const PageBlock& block, FileEncoding encoding)
 {
     bool failedBefore = file.HasError();
+    TextEncoder encoder(GetACP(), encoding);
     size_t replaced = 0;
     for (const BlockPiece& piece : block) {
-        if (!piece.convertedText.empty())
-            replaced += WriteConvertedText(file, piece.convertedText, encoding);
-        else if (piece.fromPage)
-            WriteHostText(file, piece.text, encoding);
-        else
-            file.WriteString(piece.text);
+        replaced += piece.convertedText.empty() ? encoder.Encode(file, piece.text)
+                                                : encoder.Encode(file, piece.convertedText);
     }
     if (file.HasError() && !failedBefore)
         ReportWriteFailure(file);

@@ -35,13 +35,13 @@ const CString& StarLine20()
 
 PageBlock::PageBlock(const char* title, const char* path, std::string_view body,
                      bool includeFullPath)
-    : PageBlock(title, path, BlockPiece{TrimWhiteSpace(body), true, {}}, includeFullPath)
+    : PageBlock(title, path, BlockPiece{TrimWhiteSpace(body), {}}, includeFullPath)
 {
 }
 
 PageBlock::PageBlock(const char* title, const char* path, std::wstring_view convertedBody,
                      bool includeFullPath)
-    : PageBlock(title, path, BlockPiece{{}, true, convertedBody}, includeFullPath)
+    : PageBlock(title, path, BlockPiece{{}, convertedBody}, includeFullPath)
 {
 }
 
@@ -53,12 +53,12 @@ PageBlock::PageBlock(const char* title, const char* path, const BlockPiece& body
         shownTitle = TrimWhiteSpace(shownTitle);
     Add(StarLine70().View());
     Add("\n");
-    Add(shownTitle, true);
+    Add(shownTitle);
     if (includeFullPath) {
         Add("\n");
         Add(StarLine20().View());
         Add("\n");
-        Add(TextOrEmpty(path), true);
+        Add(TextOrEmpty(path));
     }
     Add("\n");
     Add(StarLine20().View());
@@ -67,7 +67,7 @@ PageBlock::PageBlock(const char* title, const char* path, const BlockPiece& body
     Add("\n\n");
 }
 
-void PageBlock::Add(std::string_view text, bool fromPage)
+void PageBlock::Add(std::string_view text)
 {
-    pieces_[count_++] = BlockPiece{text, fromPage, {}};
+    pieces_[count_++] = BlockPiece{text, {}};
 }

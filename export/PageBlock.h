@@ -9,11 +9,10 @@
 const CString& StarLine70();
 const CString& StarLine20();
 
-// One stretch of a page block: a fixed part of the format, or a text of the page itself, in
-// the ANSI code page or, for a body the host converted, in UTF-16.
+// One stretch of a page block: a fixed part of the format or a text of the page itself, in
+// the ANSI code page, or a body the host converted, in UTF-16.
 struct BlockPiece {
     std::string_view text;
-    bool fromPage;
     std::wstring_view convertedText;
 };
 
@@ -33,7 +32,7 @@ public:
 
 private:
     PageBlock(const char* title, const char* path, const BlockPiece& body, bool includeFullPath);
-    void Add(std::string_view text, bool fromPage = false);
+    void Add(std::string_view text);
 
     BlockPiece pieces_[12] = {};
     size_t count_ = 0;

@@ -1,5 +1,5 @@
 #pragma once
-#include "FileEncoding.h"
+#include "framework/FileEncoding.h"
 #include "settings/ExportSettings.h"
 
 // What a pass takes from the settings when its file opens and keeps to its end, whatever

@@ -37,15 +37,6 @@ bool CStdioFile::Open(const char* path, UINT flags)
     return true;
 }
 
-bool CStdioFile::WriteString(std::string_view text)
-{
-    return Write(text, false);
-}
-
-bool CStdioFile::WriteText(std::string_view text)
-{
-    return Write(text, true);
-}
 
 char* CStdioFile::Reserve(size_t count)
 {
@@ -63,7 +54,7 @@ void CStdioFile::Commit(size_t count)
         WriteBuffer();
 }
 
-bool CStdioFile::Write(std::string_view text, bool crLfIsOneLineEnd)
+bool CStdioFile::WriteString(std::string_view text)
 {
     if (handle_ == INVALID_HANDLE_VALUE)
         return false;
@@ -71,9 +62,8 @@ bool CStdioFile::Write(std::string_view text, bool crLfIsOneLineEnd)
         Put(text.data(), text.size());
         return !failed_;
     }
-    const char* const first = text.data();
-    const char* next = first;
-    const char* const end = first + text.size();
+    const char* next = text.data();
+    const char* const end = next + text.size();
     while (next < end && !failed_) {
         // Half the room left holds any stretch of input, even one of line feeds only, so the
         // copy below needs no check of its own.
@@ -85,11 +75,9 @@ bool CStdioFile::Write(std::string_view text, bool crLfIsOneLineEnd)
         size_t taken = std::min(static_cast<size_t>(end - next), room / 2);
         char* out = buffer_.get() + buffered_;
         for (const char* stop = next + taken; next < stop; ++next) {
-            char c = *next;
-            // The CR of a CR LF pair has gone out already.
-            if (c == '\n' && !(crLfIsOneLineEnd && next > first && next[-1] == '\r'))
+            if (*next == '\n')
                 *out++ = '\r';
-            *out++ = c;
+            *out++ = *next;
         }
         buffered_ = static_cast<size_t>(out - buffer_.get());
     }

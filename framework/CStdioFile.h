@@ -34,9 +34,6 @@ public:
     // False when a write to the disk has failed, now or earlier: a failure stays recorded,
     // and nothing more is written after it.
     bool WriteString(std::string_view text);
-    // Like WriteString, but a CR LF pair inside the text is written as one CR LF, as a text
-    // with Windows line ends expects; a lone CR is written as it is.
-    bool WriteText(std::string_view text);
     // Room in the file's own buffer for up to `count` bytes (at most kBufferSize) that the
     // caller puts there itself, line ends as CR LF already, and then hands over with Commit:
     // no copy between. Null when the file is not open or a write has failed.
@@ -55,7 +52,6 @@ public:
     bool Close();
 
 private:
-    bool Write(std::string_view text, bool crLfIsOneLineEnd);
     void Put(const char* bytes, size_t count);
     void WriteBuffer();
 

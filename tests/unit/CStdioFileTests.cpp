@@ -85,30 +85,6 @@ TEST(CStdioFileTest, TextModeWritesTheBytesOfTheRuntimesTextStream)
     }
 }
 
-TEST(CStdioFileTest, WriteTextKeepsACrLfPairAsOneLineEnd)
-{
-    const struct {
-        const char* label;
-        std::vector<std::string> writes;  // one WriteText call each
-        std::string onDisk;
-    } cases[] = {
-        {"CR LF", {"a\r\nb"}, "a\r\nb"},
-        {"lone LF", {"a\nb"}, "a\r\nb"},
-        {"lone CR", {"a\rb\r"}, "a\rb\r"},
-        {"CR before a CR LF", {"a\r\r\nb"}, "a\r\r\nb"},
-        {"CR LF at the start", {"\r\nb"}, "\r\nb"},
-        {"a pair split over two calls is no pair", {"a\r", "\nb"}, "a\r\r\nb"},
-        {"pair across the buffer's end", {Repeat('a', kBuffer - 1) + "\r\nb"},
-         Repeat('a', kBuffer - 1) + "\r\nb"},
-    };
-    TempFolder folder;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_TRUE(WrittenByOurs(folder.File("text.txt"), c.writes, &CStdioFile::WriteText) ==
-                    c.onDisk);
-    }
-}
-
 // Bytes put into the file's own buffer reach the disk as they are, line ends included, in
 // order with what was written before and after; a room larger than the buffer is refused, and
 // so is any room after a failed write.
@@ -212,45 +188,6 @@ TEST(CStdioFileTest, CreateCutsAnExistingFileAndReportsItsFullPath)
     EXPECT_TRUE(file.WriteString("new"));
     EXPECT_TRUE(file.Close());
     EXPECT_EQ(ReadFileBytes(path), "new");
-}
-
-// A text piece that starts with LF is its own: a CR just before it in memory belongs to no
-// pair, and the piece's first byte is never looked behind. The second case puts the piece at
-// the very start of readable memory, so that a look behind it faults.
-TEST(CStdioFileTest, LineFeedThatStartsAPieceIsNoPairWithTheByteBeforeIt)
-{
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    const size_t page = system.dwPageSize;
-    auto* pages = static_cast<char*>(
-        VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(pages, nullptr);
-    char* const afterGuard = pages + page;
-    afterGuard[0] = '\n';
-    afterGuard[1] = 'b';
-    afterGuard[8] = '\r';
-    afterGuard[9] = '\n';
-    afterGuard[10] = 'c';
-    DWORD old = 0;
-    ASSERT_TRUE(VirtualProtect(pages, page, PAGE_NOACCESS, &old));
-    const struct {
-        const char* label;
-        std::string_view piece;
-    } cases[] = {
-        {"CR before the piece in memory", std::string_view(afterGuard + 9, 2)},
-        {"piece at the start of readable memory", std::string_view(afterGuard, 2)},
-    };
-    TempFolder folder;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        CStdioFile file;
-        ASSERT_TRUE(file.Open(folder.File("piece.txt").c_str(), kTextOutput));
-        EXPECT_TRUE(file.WriteText(c.piece));
-        EXPECT_TRUE(file.Close());
-        std::string expected = "\r\n" + std::string(c.piece.substr(1));
-        EXPECT_EQ(ReadFileBytes(folder.File("piece.txt")), expected);
-    }
-    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 // A disk that takes fewer bytes than it was given, while the call reports success: the write

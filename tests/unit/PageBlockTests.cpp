@@ -21,28 +21,27 @@ std::string Joined(const PageBlock& block)
     return text;
 }
 
-// The page's own texts, which the writer treats as text with line ends of its own.
-std::string FromPage(const PageBlock& block)
+// The pieces one by one: each is written as a text of its own, so a CR at the end of the
+// page's title is no pair with the LF of the format after it.
+std::string Pieces(const PageBlock& block)
 {
     std::string text;
-    for (const BlockPiece& piece : block) {
-        if (piece.fromPage)
-            text += std::string(piece.text) + "|";
-    }
+    for (const BlockPiece& piece : block)
+        text += std::string(piece.text) + "|";
     return text;
 }
 
-TEST(PageBlockTest, PiecesMarkWhichTextsComeFromThePage)
+TEST(PageBlockTest, PageTextsArePiecesOfTheirOwn)
 {
     const std::string stars70(70, '*'), stars20(20, '*');
     PageBlock withPath(" T ", "D\\T", " body ", true);
     EXPECT_EQ(Joined(withPath),
               stars70 + "\nT\n" + stars20 + "\nD\\T\n" + stars20 + "\nbody\n\n");
-    EXPECT_EQ(FromPage(withPath), "T|D\\T|body|");
+    EXPECT_EQ(Pieces(withPath), stars70 + "|\n|T|\n|" + stars20 + "|\n|D\\T|\n|" + stars20 +
+                                    "|\n|body|\n\n|");
 
-    PageBlock withoutPath(" T ", "D\\T", " body ", false);
-    EXPECT_EQ(Joined(withoutPath), stars70 + "\n T \n" + stars20 + "\nbody\n\n");
-    EXPECT_EQ(FromPage(withoutPath), " T |body|");
+    PageBlock withoutPath(" T\r", "D\\T", " body ", false);
+    EXPECT_EQ(Pieces(withoutPath), stars70 + "|\n| T\r|\n|" + stars20 + "|\n|body|\n\n|");
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "CodePageTables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Utf16.h"
+
+namespace {
+
+using Tables = CodePageTables;
+constexpr int kUnits = 0x10000;
+
+// Every unit of the basic plane, each followed by a NUL, through the code page and back in
+// one call each way: the NULs mark where each unit's bytes end. A surrogate has no bytes of
+// its own and stands in as NUL.
+bool BuildUnits(Tables& tables)
+{
+    std::wstring units(2 * kUnits, L'\0');
+    for (int u = 0; u < kUnits; ++u)
+        units[2 * u] = IsSurrogate(u) ? L'\0' : static_cast<wchar_t>(u);
+    UINT page = tables.codePage;
+    int size = WideCharToMultiByte(page, 0, units.data(), 2 * kUnits, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    std::wstring back(bytes.size(), L'\0');
+    if (size <= 0 ||
+        WideCharToMultiByte(page, 0, units.data(), 2 * kUnits, bytes.data(), size, nullptr,
+                            nullptr) != size ||
+        MultiByteToWideChar(page, 0, bytes.data(), size, back.data(), size) <= 0)
+        return false;
+    std::vector<Tables::Bytes> all(kUnits);
+    size_t at = 0, backAt = 0;
+    for (int u = 0; u < kUnits; ++u) {
+        // NUL and the surrogates are one NUL byte, then the separator.
+        size_t length = units[2 * u] == 0 ? 1 : std::strlen(bytes.c_str() + at);
+        size_t backLength = units[2 * u] == 0 ? 1 : std::wcslen(back.c_str() + backAt);
+        if (length > 2 || at + length >= bytes.size())
+            return false;
+        bool held = backLength == 1 && back[backAt] == units[2 * u];
+        Tables::Kind kind = IsSurrogate(u) ? Tables::kSurrogate
+                            : u == L'\n'   ? Tables::kLineFeed
+                            : held         ? Tables::kPlain
+                                           : Tables::kLacking;
+        all[u] = {{bytes[at], length == 2 ? bytes[at + 1] : '\0'}, static_cast<uint8_t>(length),
+                  kind};
+        at += length + 1;
+        backAt += backLength + 1;
+    }
+    // Blocks that map alike are kept once.
+    for (int block = 0; block < 256; ++block) {
+        const Tables::Bytes* first = &all[block * 256];
+        size_t found = 0, blocks = tables.unitBlocks.size() / 256;
+        while (found < blocks &&
+               std::memcmp(&tables.unitBlocks[found * 256], first, 256 * sizeof(*first)) != 0)
+            ++found;
+        if (found == blocks)
+            tables.unitBlocks.insert(tables.unitBlocks.end(), first, first + 256);
+        tables.blockOfUnits[block] = static_cast<uint8_t>(found);
+    }
+    return true;
+}
+
+// The UTF-8 of `count` bytes of the code page that make one character, or of the system's own
+// choice where they make none (then kLacking). `kind` is what they are when they make one.
+Tables::Utf8 Utf8Of(UINT page, const char* bytes, int count, Tables::Kind kind)
+{
+    wchar_t units[4] = {};
+    int length = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes, count, units, 4);
+    if (length <= 0) {
+        length = MultiByteToWideChar(page, 0, bytes, count, units, 4);
+        kind = Tables::kLacking;
+    }
+    Tables::Utf8 utf8 = {};
+    utf8.kind = kind;
+    utf8.length = static_cast<uint8_t>(std::max(
+        0, WideCharToMultiByte(CP_UTF8, 0, units, std::max(length, 0), utf8.bytes,
+                               sizeof(utf8.bytes), nullptr, nullptr)));
+    return utf8;
+}
+
+void BuildBytes(Tables& tables)
+{
+    UINT page = tables.codePage;
+    for (int b = 0; b < 256; ++b) {
+        char byte = static_cast<char>(b);
+        bool lead = tables.doubleByte && IsDBCSLeadByteEx(page, static_cast<BYTE>(b));
+        tables.utf8OfByte[b] = Utf8Of(page, &byte, 1, b == '\n' ? Tables::kLineFeed
+                                                      : lead    ? Tables::kLeadByte
+                                                                : Tables::kPlain);
+        if (!lead)
+            continue;
+        // The lead alone, at a text's end or before a byte that is no trail byte.
+        tables.utf8OfByte[b].kind = Tables::kLeadByte;
+        tables.blockOfLead[b] = static_cast<uint8_t>(tables.utf8OfLeadAndTrail.size() / 256);
+        for (int trail = 0; trail < 256; ++trail) {
+            char two[2] = {byte, static_cast<char>(trail)};
+            wchar_t units[4];
+            // A byte that is no trail byte leaves the lead a character of its own; none of
+            // the control characters and digits below 0x40 is a trail byte.
+            bool pair = trail >= 0x40 && MultiByteToWideChar(page, 0, two, 2, units, 4) == 1;
+            tables.utf8OfLeadAndTrail.push_back(
+                pair ? Utf8Of(page, two, 2, Tables::kPlain) : Tables::Utf8{{}, 0, Tables::kLeadByte});
+        }
+    }
+}
+
+}  // namespace
+
+const Tables::Utf8OfTwo* Tables::Utf8OfByteTwos() const
+{
+    if (utf8OfTwo == nullptr && !doubleByte) {
+        auto built = std::make_unique<Utf8OfTwo[]>(kUnits);
+        for (unsigned two = 0; two < kUnits; ++two) {
+            const Utf8& first = utf8OfByte[two & 0xFF];
+            const Utf8& second = utf8OfByte[two >> 8];
+            Utf8OfTwo& entry = built[two];
+            entry = {};
+            entry.kind = first.kind == kPlain && second.kind == kPlain ? kPlain : kLacking;
+            std::memcpy(entry.bytes, first.bytes, first.length);
+            std::memcpy(entry.bytes + first.length, second.bytes, second.length);
+            entry.length = static_cast<uint8_t>(first.length + second.length);
+        }
+        utf8OfTwo = std::move(built);
+    }
+    return utf8OfTwo.get();
+}
+
+const CodePageTables* CodePageTablesOf(UINT codePage)
+{
+    // A process uses its one code page; tests ask for a dozen.
+    static std::vector<std::unique_ptr<Tables>> known;
+    for (const auto& tables : known) {
+        if (tables->codePage == codePage)
+            return tables.get();
+    }
+    CPINFO info = {};
+    if (!GetCPInfo(codePage, &info) || info.MaxCharSize > 2)
+        return nullptr;
+    auto tables = std::make_unique<Tables>();
+    tables->codePage = codePage;
+    tables->doubleByte = info.MaxCharSize == 2;
+    if (!BuildUnits(*tables))
+        return nullptr;
+    BuildBytes(*tables);
+    known.push_back(std::move(tables));
+    return known.back().get();
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// What the text encoder looks up for one code page of one or two bytes per character, built
+// from the system's own conversions the first time the code page is asked for and kept for
+// the life of the module. The module runs on one thread; so does the first use of each table.
+struct CodePageTables {
+    // How a unit, a byte or a pair of bytes is written when it is not plain: it may be a line
+    // end, a character the other side lacks, a lead byte or the half of a surrogate pair.
+    enum Kind : uint8_t { kPlain, kLineFeed, kLacking, kLeadByte, kSurrogate };
+
+    // A UTF-16 unit of the basic plane in the code page: its one or two bytes, a near match
+    // or "?" where the code page lacks it.
+    struct Bytes {
+        char bytes[2];
+        uint8_t length;
+        Kind kind;
+    };
+    // A byte of the code page, or a lead byte with one trail byte, in UTF-8 (U+FFFD or the
+    // system's own choice where the code page has no character for it).
+    struct Utf8 {
+        char bytes[3];
+        uint8_t length;
+        Kind kind;
+    };
+    // Two bytes of a code page of one byte per character at once; a pair that is not kPlain
+    // (an LF or a byte the code page lacks in it) is taken byte by byte.
+    struct Utf8OfTwo {
+        char bytes[6];
+        uint8_t length;
+        Kind kind;
+    };
+
+    UINT codePage = 0;
+    bool doubleByte = false;
+
+    // Units share blocks of 256: most blocks of the basic plane map alike.
+    const Bytes& OfUnit(wchar_t unit) const
+    {
+        return unitBlocks[blockOfUnits[unit >> 8] * 256u + (unit & 0xFF)];
+    }
+    uint8_t blockOfUnits[256] = {};
+    std::vector<Bytes> unitBlocks;
+
+    Utf8 utf8OfByte[256] = {};
+    // For each lead byte, the 256 entries of its trail bytes; a trail byte that makes no
+    // character with the lead is kLeadByte: the lead is written alone, the trail byte next.
+    uint8_t blockOfLead[256] = {};
+    std::vector<Utf8> utf8OfLeadAndTrail;
+
+    // Built when it is first needed, for a code page of one byte per character only.
+    const Utf8OfTwo* Utf8OfByteTwos() const;
+    mutable std::unique_ptr<Utf8OfTwo[]> utf8OfTwo;
+};
+
+// The tables of a code page, or null when the system does not have it or it takes more than
+// two bytes for a character.
+const CodePageTables* CodePageTablesOf(UINT codePage);
