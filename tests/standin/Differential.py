@@ -4,7 +4,9 @@
   Differential.py STANDIN_CONVERT RTF_FOLDER
 
 HTML: every page of the maint-guide-ru package (scripts/setup.sh installs it), read where the
-package puts it, against an extraction with Python's html.parser. RTF: each NAME.rtf in
+package puts it, against an extraction with Python's html.parser; and pages this test writes
+from texts of its own in the encodings a page may declare (ENCODED_PAGES), each declared by one
+of the Encoding Standard's labels, against the same extraction of Python's decoding of them. RTF: each NAME.rtf in
 RTF_FOLDER, which LibreOffice 7.4 wrote from NAME.fodt (texts of our own) with
 `soffice --headless --convert-to rtf`, against NAME.libreoffice.txt, LibreOffice's own text
 export of that RTF (`--convert-to "txt:Text (encoded):UTF8"`). LibreOffice made them once; the
@@ -37,6 +39,51 @@ HTML_PAGES = pathlib.Path("/usr/share/doc/maint-guide-ru/html")
 
 HIDDEN_WORDS = {"notes": ["скрытое", "слово"]}
 DASH_LIST_BULLETS = {"notes": 1}
+
+# Texts of our own in the scripts the encodings below hold.
+RUSSIAN = ("Кошка спит на тёплом подоконнике, а за окном идёт снег. Ёжик, щука и съёмка: "
+           "буквы от А до Я.")
+TYPESET_RUSSIAN = RUSSIAN + " «Ещё чаю?» — спросила хозяйка."
+WESTERN = "Crème brûlée, façade and naïve café: “quoted” text — 20 € in Zürich, Señor."
+CENTRAL = "Dobrý den, žluťoučký kůň přeskočil potok. Zażółć gęślą jaźń, Łódź."
+GREEK = "Καλημέρα σε όλους. Ο καιρός σήμερα είναι ζεστός."
+JAPANESE = ("今日は雨が降っています。明日の会議は十時に始まります。"
+            "カタカナとひらがな、漢字を一緒に書きます。")
+CHINESE = "今天下雨了。明天的会议十点开始。我们一起去图书馆看书。"
+TRADITIONAL = "今天下雨了。明天的會議十點開始。我們一起去圖書館看書。"
+KOREAN = "오늘은 비가 옵니다. 내일 회의는 열 시에 시작합니다. 한국어 텍스트입니다."
+
+# Each page: the label it declares, Python's codec for its bytes, and its text.
+ENCODED_PAGES = [
+    ("gb18030", "gb18030", CHINESE + " 😀 " + CHINESE),
+    ("gbk", "gbk", CHINESE),
+    ("x-gbk", "gbk", CHINESE),
+    ("gb2312", "gbk", CHINESE),
+    ("iso-2022-jp", "iso2022_jp", JAPANESE),
+    ("euc-jp", "euc_jp", JAPANESE),
+    ("shift_jis", "shift_jis", JAPANESE),
+    ("x-sjis", "shift_jis", JAPANESE),
+    ("windows-31j", "cp932", JAPANESE),
+    ("euc-kr", "euc_kr", KOREAN),
+    ("ks_c_5601-1987", "cp949", KOREAN),
+    ("big5", "big5", TRADITIONAL),
+    ("cn-big5", "big5", TRADITIONAL),
+    ("koi8-r", "koi8_r", RUSSIAN),
+    ("cskoi8r", "koi8_r", RUSSIAN),
+    ("koi8-u", "koi8_u", RUSSIAN),
+    ("x-cp1251", "cp1251", TYPESET_RUSSIAN),
+    ("ibm866", "cp866", RUSSIAN),
+    ("iso-8859-5", "iso8859_5", RUSSIAN),
+    ("l1", "cp1252", WESTERN),
+    ("iso-8859-1", "cp1252", WESTERN),
+    ("ascii", "cp1252", WESTERN),
+    ("iso-8859-15", "iso8859_15", WESTERN.replace("“", '"').replace("”", '"').replace("—", "-")),
+    ("windows-1250", "cp1250", CENTRAL),
+    ("iso-8859-2", "iso8859_2", CENTRAL),
+    ("windows-1253", "cp1253", GREEK),
+    ("iso-8859-7", "iso8859_7", GREEK),
+    ("utf-8", "utf-8", TYPESET_RUSSIAN + JAPANESE + KOREAN),
+]
 
 SKIPPED = {"head", "script", "style", "template"}
 VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source",
@@ -97,11 +144,24 @@ def words(text):
     return [word for word in re.split(r"[ \t\n\r\f]+", text) if word]
 
 
-def reference_html(page):
+def reference_html(text):
     extraction = Extraction()
-    extraction.feed(page.read_text(encoding="utf-8"))
+    extraction.feed(text)
     extraction.close()
     return words("".join(extraction.parts))
+
+
+def write_encoded_pages(folder):
+    """The ENCODED_PAGES as files in `folder`; each one's name and its text as Python reads it."""
+    folder.mkdir()
+    pages = {}
+    for at, (label, codec, text) in enumerate(ENCODED_PAGES):
+        page = (f'<!DOCTYPE html><html><head><meta charset="{label}"><title>{label}</title></head>'
+                f"<body><h1>{label}</h1><p>{text}</p><ul><li>{text[:20]}</li></ul></body></html>")
+        path = folder / f"{at:02d} {label.replace(':', '_')}.html"
+        path.write_bytes(page.encode(codec))
+        pages[path] = path.read_bytes().decode(codec)
+    return pages
 
 
 def convert(tool, kind, files, folder):
@@ -157,15 +217,20 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         out = pathlib.Path(folder)
         for page, text in convert(tool, "html", pages, out).items():
-            failures += compare(page.name, words(text), reference_html(page))
+            failures += compare(page.name, words(text),
+                                reference_html(page.read_text(encoding="utf-8")))
+        encoded = write_encoded_pages(out / "encoded")
+        for page, text in convert(tool, "html", sorted(encoded), out).items():
+            failures += compare(page.name, words(text), reference_html(encoded[page]))
         for document, text in convert(tool, "rtf", documents, out).items():
             name = document.stem
             export = document.with_name(name + ".libreoffice.txt").read_text(encoding="utf-8")
             failures += compare(document.name, host_rtf_words(name, text),
                                 libreoffice_words(name, export))
-    compared = len(pages) + len(documents)
+    compared = len(pages) + len(ENCODED_PAGES) + len(documents)
     print(f"{compared - failures} passed, {failures} failed: {len(pages)} pages of "
-          f"{HTML_PAGES} and {len(documents)} RTF documents against independent converters")
+          f"{HTML_PAGES}, {len(ENCODED_PAGES)} pages in other encodings and {len(documents)} RTF "
+          "documents against independent converters")
     return 1 if failures else 0
 
 
