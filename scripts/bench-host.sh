@@ -6,6 +6,9 @@
 # export goes to Z:\dev\null and iconv's output to /dev/null, so that the disk is left out.
 # The documents are made in a temporary folder (their pages as links to a few files) and
 # removed at the end. KERROW_BENCH_RUNS sets the number of timed runs (default 5).
+# Then the converters: the peak for one text page of 300 MB that needs conversion against 2.5
+# times the page, and an HTML page of 10 MB made of <pre>, line ends, <br> and <p> against one
+# of 10 MB of plain paragraphs, in time. With the argument "converters" only these run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs="${KERROW_BENCH_RUNS:-5}"
@@ -130,6 +133,54 @@ report() {
   printf '%-52s %8s MB   limit %6s MB  %s\n' "$what" "$value" "$limit" "$verdict"
 }
 
+# The converters' part: a text page of 300 MB that needs conversion (a character code page
+# 1251 lacks in every line) must peak under 2.5 times its size, and a page of 10 MB of line
+# breaks must cost about what 10 MB of plain paragraphs costs.
+bench_converters() {
+  mkdir -p "$work/converted" "$work/breaks" "$work/plain"
+  local line='Строка страницы, которой нужно преобразование: 日本 and some English words.'
+  repeat_line "$line" $((300 * 1024 * 1024 / $(byte_length "$line"))) \
+    "$work/converted/converted page.txt"
+  local page_mb peak
+  page_mb=$(stat -c %s "$work/converted/converted page.txt" | awk '{ printf "%.1f", $1 / 1048576 }')
+  peak=$(peak_mb "$work/converted")
+  echo "Stand-in host: peak working set of a converted page"
+  report "one converted text page of $page_mb MB" "$peak" \
+    "$(awk -v p="$page_mb" 'BEGIN { printf "%d", 2.5 * p }')"
+  rm -rf "$work/converted"
+
+  local size=$((10 * 1024 * 1024))
+  { echo '<html><body><pre>'
+    head -c "$size" <(yes $'\n<br>\n<p>\n<br><br>')
+    echo '</pre></body></html>'; } >"$work/breaks/breaks.html"
+  { echo '<html><body>'
+    head -c "$size" <(yes '<p>A paragraph of plain text in a plain page, words words.</p>')
+    echo '</body></html>'; } >"$work/plain/plain.html"
+  local run start breaks plain ratios=()
+  echo "HTML of 10 MB: line breaks against plain paragraphs"
+  for run in $(seq 1 "$runs"); do
+    start=$(now)
+    export_to_null "$work/breaks" "$work/breaks.log"
+    breaks=$(awk -v s="$start" -v e="$(now)" 'BEGIN { printf "%.2f", e - s }')
+    start=$(now)
+    export_to_null "$work/plain" "$work/plain.log"
+    plain=$(awk -v s="$start" -v e="$(now)" 'BEGIN { printf "%.2f", e - s }')
+    grep -q 'handed to the plug-in' "$work/breaks.log" || { cat "$work/breaks.log" >&2; return 1; }
+    ratios+=("$(awk -v b="$breaks" -v p="$plain" 'BEGIN { printf "%.2f", b / p }')")
+    printf 'run %d: breaks %6.2f s   plain %6.2f s   ratio %5.2f\n' "$run" "$breaks" "$plain" \
+      "${ratios[-1]}"
+  done
+  printf '%s\n' "${ratios[@]}" | sort -n | awk '
+    { r[NR] = $1 }
+    END { printf "ratio: lowest %.2f, median %.2f, highest %.2f over %d runs\n", r[1], r[int((NR + 1) / 2)], r[NR], NR }'
+  rm -rf "$work/breaks" "$work/plain"
+}
+
+if [ "${1:-}" = "converters" ]; then
+  bench_converters
+  exit 0
+fi
+
 make_mixed_document
 time_against_iconv
 rm -rf "$work/mixed" "$work/pool" "$work/section"
@@ -151,3 +202,4 @@ large=$(peak_mb "$work/large")
 echo "Stand-in host: peak working set"
 report "10,000 pages of 100 KB (1 GB)" "$many" 100
 report "one page of 400 MB" "$large" $((3 * 400 + 64))
+bench_converters

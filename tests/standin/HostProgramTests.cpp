@@ -442,16 +442,29 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
          Ansi(u8"Пр\r\n!"), "", {}},
         {"UTF-16 big-endian", std::string("\xFE\xFF\x04\x1F\0a", 6), Ansi(u8"Пa"), "", {}},
         {"UTF-16 with text the code page lacks", std::string("\xFF\xFE\xE5\x65\x2C\x67", 6),
-         "??", "", L"\x65E5\x672C"},
-        {"text the code page lacks", u8"Ж 日本語 é", Ansi(u8"Ж ??? e"), "",
-         L"\x0416 \x65E5\x672C\x8A9E \x00E9"},
-        {"only a near match that it lacks", u8"café", "cafe", "", L"caf\x00E9"},
-        {"lacking it in the second piece", piece + u8"日", piece + "?", "",
+         "", "", L"\x65E5\x672C"},
+        {"UTF-16 with an odd last byte", std::string("\xFE\xFF\x04\x16\0", 5), "", "",
+         L"\x0416\xFFFD"},
+        {"text the code page lacks", u8"Ж 日本語 é", "", "", L"\x0416 \x65E5\x672C\x8A9E \x00E9"},
+        {"only a near match that it lacks", u8"café", "", "", L"caf\x00E9"},
+        {"lacking it in the second piece", piece + u8"日", "", "",
          std::wstring(piece.begin(), piece.end()) + L"\x65E5"},
-        {"a NUL", std::string("before\0after", 12), "before", "",
-         std::wstring(L"before\0after", 12)},
-        {"a NUL in code page 1251", std::string("\xC6\0\xC6", 3), "\xC6", notUtf8.c_str(),
+        {"a NUL", std::string("before\0after", 12), "", "", std::wstring(L"before\0after", 12)},
+        {"a NUL in code page 1251", std::string("\xC6\0\xC6", 3), "", notUtf8.c_str(),
          std::wstring(L"\x0416\0\x0416", 3)},
+        // UTF-8 with a few bad bytes is UTF-8 still: each bad byte is one U+FFFD.
+        {"UTF-8 with its last character cut", u8"Привет мир" + std::string("\xD0"), "",
+         "1 byte not valid UTF-8: read as UTF-8, each bad byte as U+FFFD",
+         L"\x041F\x0440\x0438\x0432\x0435\x0442 \x043C\x0438\x0440\xFFFD"},
+        {"UTF-8 with bad bytes in a later piece", u8"Жир и мёд" + piece + "\xE2\x82 \xC0\xAF\r", "",
+         "4 bytes not valid UTF-8: read as UTF-8, each bad byte as U+FFFD",
+         L"\x0416\x0438\x0440 \x0438 \x043C\x0451\x0434" + std::wstring(piece.begin(), piece.end()) +
+             L"\xFFFD\xFFFD \xFFFD\xFFFD\n"},
+        {"UTF-8 cut across the pieces' border", piece.substr(1) + u8"Ж" + "\xD0", "",
+         "1 byte not valid UTF-8: read as UTF-8, each bad byte as U+FFFD",
+         std::wstring(piece.begin() + 1, piece.end()) + L"\x0416\xFFFD"},
+        {"more bad bytes than characters", u8"Ж" + Ansi(u8"Жир"), u8"Ж" + Ansi(u8"Жир"),
+         notUtf8.c_str(), {}},
         {"old Mac line ends", "one\rtwo\r\nthree\r", "one\ntwo\r\nthree\n", "", {}},
         {"old Mac line ends in code page 1251", "\xC6\r\xC6", "\xC6\n\xC6", notUtf8.c_str(), {}},
     };
@@ -468,7 +481,7 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
         EXPECT_TRUE(content.bytes.c_str() == c.content);
         EXPECT_EQ(content.note, c.note);
         EXPECT_EQ(content.needsConversion, !c.wide.empty());
-        EXPECT_TRUE(content.wide == c.wide);
+        EXPECT_TRUE(content.wide.View() == c.wide);
     }
 }
 

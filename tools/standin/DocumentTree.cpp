@@ -172,8 +172,8 @@ enum class ReadEnd { kWhole, kFailed, kRefused, kNeedsWideText };
 
 // Hands the file's pieces, from where it stands to its end, to `take`, read into `buffer`.
 // `take` may refuse a piece, or set `left` to a count of bytes at its end that it leaves for
-// the next piece (a character cut off by the piece's end): bytes left when the file ends
-// refuse it.
+// the next piece (a character cut off by the piece's end); the bytes left when the file ends
+// are handed once more with `atEnd` set, and refuse it if they are left again.
 template <class Take>
 ReadEnd ReadPieces(PageFile& file, std::string& buffer, Take take)
 {
@@ -182,12 +182,15 @@ ReadEnd ReadPieces(PageFile& file, std::string& buffer, Take take)
         size_t read = 0;
         if (!file.Read(&buffer[carried], buffer.size() - carried, read))
             return ReadEnd::kFailed;
-        if (read == 0)
-            return carried == 0 ? ReadEnd::kWhole : ReadEnd::kRefused;
+        bool atEnd = read == 0;
+        if (atEnd && carried == 0)
+            return ReadEnd::kWhole;
         std::string_view piece(buffer.data(), carried + read);
         size_t left = 0;
-        if (!take(piece, left))
+        if (!take(piece, atEnd, left) || (atEnd && left != 0))
             return ReadEnd::kRefused;
+        if (atEnd)
+            return ReadEnd::kWhole;
         std::memmove(&buffer[0], piece.data() + piece.size() - left, left);
         carried = left;
     }
@@ -201,7 +204,7 @@ ReadEnd ReadUtf8Text(PageFile& file, std::string& buffer, std::wstring& wide,
 {
     bool first = true;
     bool held = true;
-    ReadEnd end = ReadPieces(file, buffer, [&](std::string_view piece, size_t& left) {
+    ReadEnd end = ReadPieces(file, buffer, [&](std::string_view piece, bool, size_t& left) {
         if (first && piece.substr(0, 3) == "\xEF\xBB\xBF")
             piece.remove_prefix(3);
         first = false;
@@ -219,7 +222,7 @@ ReadEnd Read1251Text(PageFile& file, std::string& buffer, std::wstring& wide,
                      std::string& content)
 {
     bool held = true;
-    ReadEnd end = ReadPieces(file, buffer, [&](std::string_view piece, size_t&) {
+    ReadEnd end = ReadPieces(file, buffer, [&](std::string_view piece, bool, size_t&) {
         held = held && piece.find('\0') == std::string_view::npos;
         return held && HostText::AppendAsAnsi(piece, 1251, false, wide, content, held) && held;
     });
@@ -228,31 +231,149 @@ ReadEnd Read1251Text(PageFile& file, std::string& buffer, std::wstring& wide,
 
 ReadEnd ReadBytes(PageFile& file, std::string& buffer, std::string& content)
 {
-    return ReadPieces(file, buffer, [&](std::string_view piece, size_t&) {
+    return ReadPieces(file, buffer, [&](std::string_view piece, bool, size_t&) {
         content += piece;
         return true;
     });
 }
 
 // Old Mac line ends: a CR that no LF follows is a line end too.
-template <class Text>
-void ReadLoneCarriageReturnsAsLineEnds(Text& text)
+void ReadLoneCarriageReturnsAsLineEnds(std::string& text)
 {
-    for (size_t at = text.find('\r'); at != Text::npos; at = text.find('\r', at + 1)) {
+    for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 1)) {
         if (at + 1 == text.size() || text[at + 1] != '\n')
             text[at] = '\n';
     }
 }
 
-// A text page's whole wide text: handed in the ANSI code page when that holds it, else as a
-// page that needs conversion.
-void TakeWideText(std::wstring wide, PageContent& content)
+void ReadLoneCarriageReturnsAsLineEnds(wchar_t* text, size_t length)
 {
-    ReadLoneCarriageReturnsAsLineEnds(wide);
-    content.bytes = HostText::AnsiFromWide(wide);
-    content.needsConversion = wide.find(L'\0') != std::wstring::npos || !HostText::AnsiHolds(wide);
-    if (content.needsConversion)
-        content.wide = std::move(wide);
+    for (size_t at = 0; at < length; ++at) {
+        if (text[at] == L'\r' && (at + 1 == length || text[at + 1] != L'\n'))
+            text[at] = L'\n';
+    }
+}
+
+// How the bytes of a text page become UTF-16 piece by piece, where ReadWideText calls it:
+// `decode(piece, atEnd, out, units)` writes the piece's text at `out + units` (counts it only
+// when `out` is null), adds its length to `units`, and returns the bytes it read, leaving a
+// character cut off by the piece's end for the next one unless `atEnd`.
+struct Utf8Decoder {
+    HostText::Utf8Tally tally;
+    bool first = true;
+    size_t operator()(std::string_view piece, bool atEnd, wchar_t* out, size_t& units)
+    {
+        size_t mark = first && piece.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+        first = false;
+        return mark + HostText::ReadUtf8Replacing(piece.substr(mark), atEnd, out, units, tally);
+    }
+};
+
+struct Utf16Decoder {
+    bool first = true;
+    size_t operator()(std::string_view piece, bool atEnd, wchar_t* out, size_t& units)
+    {
+        size_t at = 0;
+        if (first) {
+            littleEndian = piece[0] == '\xFF';
+            at = 2;  // past the byte order mark
+        }
+        first = false;
+        for (; at + 1 < piece.size(); at += 2) {
+            unsigned char one = static_cast<unsigned char>(piece[at]);
+            unsigned char two = static_cast<unsigned char>(piece[at + 1]);
+            if (out != nullptr)
+                out[units] = static_cast<wchar_t>(littleEndian ? one | (two << 8) : (one << 8) | two);
+            ++units;
+        }
+        if (at < piece.size() && atEnd) {
+            if (out != nullptr)
+                out[units] = L'\xFFFD';  // an odd last byte
+            ++units;
+            ++at;
+        }
+        return at;
+    }
+    bool littleEndian = true;
+};
+
+struct Cp1251Decoder {
+    size_t operator()(std::string_view piece, bool, wchar_t* out, size_t& units)
+    {
+        if (out != nullptr && !piece.empty())
+            MultiByteToWideChar(1251, 0, piece.data(), static_cast<int>(piece.size()), out + units,
+                                static_cast<int>(piece.size()));
+        units += piece.size();
+        return piece.size();
+    }
+};
+
+// Reads the file from its start through `decode` to count its text's UTF-16 units, into
+// `units`.
+template <class Decoder>
+ReadEnd CountWideText(PageFile& file, std::string& buffer, Decoder& decode, size_t& units)
+{
+    units = 0;
+    if (!file.Rewind())
+        return ReadEnd::kFailed;
+    return ReadPieces(file, buffer, [&](std::string_view piece, bool atEnd, size_t& left) {
+        left = piece.size() - decode(piece, atEnd, nullptr, units);
+        return true;
+    });
+}
+
+// A text page's whole text as UTF-16, in one block of its final length, `units`, that a first
+// reading of the file counted: a large page costs its wide text and one piece, never its
+// bytes beside it. Handed for conversion when it holds a NUL or a character the ANSI code page
+// lacks, else in the ANSI code page.
+template <class Decoder>
+ReadEnd ReadWideText(PageFile& file, std::string& buffer, Decoder decode, size_t units,
+                     PageContent& content)
+{
+    std::string().swap(content.bytes);
+    content.wide.Allocate(units);
+    size_t filled = 0;
+    ReadEnd end = file.Rewind() ? ReadEnd::kWhole : ReadEnd::kFailed;
+    if (end == ReadEnd::kWhole)
+        end = ReadPieces(file, buffer, [&](std::string_view piece, bool atEnd, size_t& left) {
+            // A piece never makes more units than it has bytes; near the end, where the room
+            // left may be less, a file that grew since it was counted is refused rather than
+            // let overrun the block.
+            if (filled + piece.size() > units) {
+                size_t counting = filled;
+                Decoder counter = decode;
+                counter(piece, atEnd, nullptr, counting);
+                if (counting > units)
+                    return false;
+            }
+            left = piece.size() - decode(piece, atEnd, content.wide.Data(), filled);
+            return true;
+        });
+    // A file that changed between the two readings is told as not read.
+    if (end == ReadEnd::kWhole && filled != units)
+        end = ReadEnd::kFailed;
+    if (end != ReadEnd::kWhole) {
+        content.wide.Clear();
+        return end;
+    }
+    ReadLoneCarriageReturnsAsLineEnds(content.wide.Data(), units);
+    std::wstring_view text = content.wide.View();
+    content.needsConversion =
+        text.find(L'\0') != std::wstring_view::npos || !HostText::AnsiHolds(text);
+    if (!content.needsConversion) {
+        content.bytes = HostText::AnsiFromWide(text);
+        content.wide.Clear();
+    }
+    return ReadEnd::kWhole;
+}
+
+template <class Decoder>
+ReadEnd CountAndReadWideText(PageFile& file, std::string& buffer, PageContent& content)
+{
+    Decoder counter;
+    size_t units = 0;
+    ReadEnd end = CountWideText(file, buffer, counter, units);
+    return end == ReadEnd::kWhole ? ReadWideText(file, buffer, Decoder(), units, content) : end;
 }
 
 bool StartsWithUtf16Mark(PageFile& file)
@@ -265,50 +386,55 @@ bool StartsWithUtf16Mark(PageFile& file)
     return file.Rewind() && marked;
 }
 
-// A text page by its bytes or its byte order mark. Pages that need their wide text (UTF-16,
-// a NUL, characters the code page lacks) are read again whole, which only they cost.
+// Whether a text that is not valid UTF-8 is UTF-8 still, with a few bad bytes (a character
+// cut at the end, a damaged byte): its valid multi-byte sequences are at least as many as its
+// bad bytes. Text of a single-byte code page holds almost no valid sequence beside its letters.
+bool IsDamagedUtf8(const HostText::Utf8Tally& tally)
+{
+    return tally.sequences > 0 && tally.badBytes <= tally.sequences;
+}
+
+// A text page by its bytes or its byte order mark: UTF-8 into the ANSI code page piece by
+// piece, and only the pages that need their wide text (UTF-16, a NUL, characters the code page
+// lacks, bad bytes read as U+FFFD) read whole as UTF-16.
 ReadEnd ReadTextPage(PageFile& file, std::string& buffer, std::wstring& wide,
                      PageContent& content)
 {
-    std::string raw;
-    std::wstring text;
-    const char* const kNotUtf8 = "not valid UTF-8: read in code page 1251";
     ReadEnd end = ReadUtf8Text(file, buffer, wide, content.bytes);
-    // A UTF-16 byte order mark is no UTF-8 (and its text has NULs), so only a page that UTF-8
-    // did not read is looked at for one.
-    if (end == ReadEnd::kRefused || end == ReadEnd::kNeedsWideText) {
-        content.bytes.clear();
-        if (!file.Rewind())
-            return ReadEnd::kFailed;
-        if (StartsWithUtf16Mark(file)) {
-            end = ReadBytes(file, buffer, raw);
-            if (end == ReadEnd::kWhole && HostText::WideFromUtf16WithMark(raw, text))
-                TakeWideText(std::move(text), content);
-            return end;
-        }
-        if (end == ReadEnd::kRefused) {
-            content.note = kNotUtf8;
-            end = Read1251Text(file, buffer, wide, content.bytes);
-        }
-    }
-    if (end != ReadEnd::kNeedsWideText) {
+    if (end != ReadEnd::kRefused && end != ReadEnd::kNeedsWideText) {
         ReadLoneCarriageReturnsAsLineEnds(content.bytes);
         return end;
     }
+    // A UTF-16 byte order mark is no UTF-8 (and its text has NULs), so only a page that UTF-8
+    // did not read is looked at for one.
     content.bytes.clear();
     if (!file.Rewind())
         return ReadEnd::kFailed;
-    end = ReadBytes(file, buffer, raw);
+    if (StartsWithUtf16Mark(file))
+        return CountAndReadWideText<Utf16Decoder>(file, buffer, content);
+    Utf8Decoder counter;
+    size_t units = 0;
+    end = CountWideText(file, buffer, counter, units);
     if (end != ReadEnd::kWhole)
         return end;
-    if (content.note.empty() && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        raw.erase(0, 3);
-    if (!content.note.empty() || !HostText::WideFromUtf8Strict(raw, text)) {
-        content.note = kNotUtf8;
-        text = HostText::WideFromCodePage(raw, 1251);
+    const HostText::Utf8Tally& tally = counter.tally;
+    if (tally.badBytes == 0)
+        return ReadWideText(file, buffer, Utf8Decoder(), units, content);
+    if (IsDamagedUtf8(tally)) {
+        content.note = std::to_string(tally.badBytes) + (tally.badBytes == 1 ? " byte" : " bytes") +
+                       " not valid UTF-8: read as UTF-8, each bad byte as U+FFFD";
+        return ReadWideText(file, buffer, Utf8Decoder(), units, content);
     }
-    TakeWideText(std::move(text), content);
-    return ReadEnd::kWhole;
+    content.note = "not valid UTF-8: read in code page 1251";
+    if (!file.Rewind())
+        return ReadEnd::kFailed;
+    content.bytes.clear();
+    end = Read1251Text(file, buffer, wide, content.bytes);
+    if (end == ReadEnd::kNeedsWideText)
+        return CountAndReadWideText<Cp1251Decoder>(file, buffer, content);
+    if (end == ReadEnd::kWhole)
+        ReadLoneCarriageReturnsAsLineEnds(content.bytes);
+    return end;
 }
 
 }  // namespace
@@ -330,7 +456,7 @@ bool PageReader::Read(const DocumentPage& page, PageContent& content)
 {
     content.bytes.clear();
     content.needsConversion = false;
-    content.wide.clear();
+    content.wide.Clear();
     content.note = page.unreadable;
     if (!page.unreadable.empty())
         return false;

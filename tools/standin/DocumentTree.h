@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "HandedText.h"
 #include "host/HostRecords.h"
 
 // One page of a document folder, as the host hands it to the plug-in. The tree is walked up
@@ -27,9 +28,10 @@ bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages);
 struct PageContent {
     std::string bytes;  // a text page's text in the ANSI code page, else the file's bytes
     // A text page whose text the code page cannot hold, or that holds a NUL, is handed as one
-    // that needs conversion: its whole text is `wide`, and the conversion service gives it.
+    // that needs conversion: `bytes` is empty, its whole text is `wide`, and the conversion
+    // service hands that to the plug-in.
     bool needsConversion = false;
-    std::wstring wide;
+    HandedText wide;
     std::string note;  // what the reader should know; on failure, why the page was not read
 };
 
@@ -41,7 +43,8 @@ public:
     PageReader();
 
     // A text page is read by a UTF-16 byte order mark, else as UTF-8 (a byte order mark
-    // dropped), else in code page 1251, which the note then says; a lone CR in it is a line
+    // dropped), else as UTF-8 still when only a few of its bytes are bad (each one U+FFFD),
+    // else in code page 1251; the note says which of the last two. A lone CR in it is a line
     // end. The other kinds are the file's bytes. False, with the reason in the note, when the
     // file cannot be read or is no file (a pipe or a device, which are never read, so that
     // nothing waits on them).

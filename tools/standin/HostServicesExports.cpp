@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "HostWindow.h"
 #include "HtmlToText.h"
@@ -53,13 +54,22 @@ int AnswerUnattended(const char* text)
     return IDYES;
 }
 
-// The plain text of the page the plug-in is handed now, by its kind; false when its content
-// is not of that kind. The content the host handed is taken whole, past any NUL in it; other
-// content the plug-in passes is read as a C string.
-bool ConvertPage(const void* content, std::wstring& plain)
+BSTR NewBstr(std::wstring_view text)
+{
+    BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (copy == nullptr)
+        throw std::bad_alloc();
+    return copy;
+}
+
+// The plain text of the page the plug-in is handed now, by its kind, as a BSTR for it; null
+// when its content is not of that kind. The content the host handed is taken whole, past any
+// NUL in it; other content the plug-in passes is read as a C string. Throws std::bad_alloc
+// when memory is short.
+BSTR ConvertPage(const void* content)
 {
     const DocumentPage& page = *Host().page;
-    const PageContent& handed = *Host().content;
+    PageContent& handed = *Host().content;
     bool isHanded = content == handed.bytes.c_str();
     // The handed content is read where it is: a copy of a large page would double its cost.
     std::string other;
@@ -67,21 +77,24 @@ bool ConvertPage(const void* content, std::wstring& plain)
         other = static_cast<const char*>(content);
     const std::string& source = isHanded ? handed.bytes : other;
     if (page.kind == kTextPage) {
-        plain = isHanded && handed.needsConversion ? handed.wide
-                                                   : HostText::WideFromCodePage(source, CP_ACP);
-        return true;
+        // A text page's wide text is handed as it stands, never copied: it is given once, and
+        // a plug-in that asks again for the same page is refused.
+        if (isHanded && handed.needsConversion)
+            return handed.wide.Release();
+        return NewBstr(HostText::WideFromCodePage(source, CP_ACP));
     }
+    std::wstring plain;
     std::string note;
     if (page.kind == kFormattedTextPage) {
         if (!RtfToText(source, plain, note))
-            return false;
+            return nullptr;
     } else {
         plain = HtmlToText(source, note);
     }
     if (!note.empty())
         std::fprintf(stderr, "kerrow-host: page %s: %s\n",
                      HostText::Utf8FromAnsi(page.path).c_str(), note.c_str());
-    return true;
+    return NewBstr(plain);
 }
 
 }  // namespace
@@ -92,18 +105,18 @@ extern "C" HWND WINAPI VHK_GetMainWnd()
 }
 
 // Mode 1 converts the formatted or web page the plug-in is handed now to plain UTF-16 text;
-// the caller's string is released and replaced. Content that is not of its page's kind, other
-// modes, and running out of memory fail the conversion, which the host notes for its report.
+// the caller's string is released and replaced. Content that is not of its page's kind and
+// other modes fail the conversion, which the host notes for its report; running out of memory
+// fails it too, and ends the pass as out of memory once the plug-in returns.
 extern "C" int32_t WINAPI VHK_ConvertText(const void* content, BSTR* text, int32_t mode)
 {
     BSTR converted = nullptr;
     try {
-        std::wstring plain;
-        if (content != nullptr && text != nullptr && mode == 1 && Host().page != nullptr &&
-            ConvertPage(content, plain))
-            converted = SysAllocStringLen(plain.data(), static_cast<UINT>(plain.size()));
+        if (content != nullptr && text != nullptr && mode == 1 && Host().page != nullptr)
+            converted = ConvertPage(content);
     } catch (const std::bad_alloc&) {
-        // Nothing may unwind into the plug-in's frames: running out of memory fails the call.
+        // Nothing may unwind into the plug-in's frames.
+        Host().conversionOutOfMemory = true;
     }
     if (converted == nullptr) {
         Host().conversionFailed = true;

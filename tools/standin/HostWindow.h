@@ -20,8 +20,9 @@ struct HostWindow {
     QuestionAnswers answers;
     size_t declinedPages = 0;       // page questions answered No
     const DocumentPage* page = nullptr;     // the page the plug-in is handed now
-    const PageContent* content = nullptr;   // and what it was handed
+    PageContent* content = nullptr;         // and what it was handed
     bool conversionFailed = false;          // a conversion of that page failed
+    bool conversionOutOfMemory = false;     // and failed for want of memory
 };
 
 HostWindow& Host();

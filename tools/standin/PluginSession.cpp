@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "HostWindow.h"
 #include "PageReadAhead.h"
@@ -115,9 +116,13 @@ PluginSession::PassResult PluginSession::ExportDocument(const std::vector<Docume
         Host().page = &page;
         Host().content = &content;
         Host().conversionFailed = false;
+        Host().conversionOutOfMemory = false;
         pageProc(&info);
         Host().page = nullptr;
         Host().content = nullptr;
+        // Out of memory ends the pass as such, not as a page that could not be converted.
+        if (Host().conversionOutOfMemory)
+            throw std::bad_alloc();
         ++report.handedByKind[page.kind];
         report.titleCharactersReplaced += page.titleCharactersReplaced;
         if (Host().conversionFailed) {

@@ -20,7 +20,7 @@ std::wstring WideFromCodePage(std::string_view text, unsigned codePage)
 
 namespace {
 
-std::string Narrow(const std::wstring& wide, UINT codePage)
+std::string Narrow(std::wstring_view wide, UINT codePage)
 {
     int length = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
                                      nullptr, 0, nullptr, nullptr);
@@ -73,12 +73,12 @@ bool AppendSingleByteAnsi(const wchar_t* wide, int units, std::string& ansi, boo
 
 }  // namespace
 
-std::string AnsiFromWide(const std::wstring& wide)
+std::string AnsiFromWide(std::wstring_view wide)
 {
     return Narrow(wide, CP_ACP);
 }
 
-bool AnsiHolds(const std::wstring& wide)
+bool AnsiHolds(std::wstring_view wide)
 {
     BOOL usedDefault = FALSE;
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),

@@ -9,9 +9,9 @@
 namespace HostText {
 
 std::wstring WideFromCodePage(std::string_view text, unsigned codePage);
-std::string AnsiFromWide(const std::wstring& wide);
+std::string AnsiFromWide(std::wstring_view wide);
 // Whether the ANSI code page holds every character of `wide` as it is (no near match).
-bool AnsiHolds(const std::wstring& wide);
+bool AnsiHolds(std::wstring_view wide);
 // How many characters of `wide` the ANSI code page lacks (a surrogate pair counts once).
 size_t CountCharactersAnsiLacks(const std::wstring& wide);
 std::wstring WideFromUtf8(const std::string& utf8);
