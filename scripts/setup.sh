@@ -39,8 +39,11 @@ fi
 # Wine takes its ANSI code page (1251) from the locale's name and the encoding of Linux file
 # names from the locale itself: without the glibc locale, Cyrillic file names lose their
 # high bits.
-if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
-  echo "setup: generating the ru_RU.UTF-8 locale"
-  $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
-fi
+# The Japanese one (code page 932) is for the tests of a double-byte code page.
+for name in ru_RU ja_JP; do
+  if ! locale -a 2>/dev/null | grep -qix "$name.utf8"; then
+    echo "setup: generating the $name.UTF-8 locale"
+    $SUDO localedef -i "$name" -f UTF-8 "$name.UTF-8"
+  fi
+done
 echo "setup: toolchain ready"

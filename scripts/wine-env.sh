@@ -6,7 +6,7 @@
 #   WINEDEBUG         Wine's debug channels (default: quiet)
 #   WINEDLLOVERRIDES  (default: no Mono or Gecko, so Wine never offers to install them)
 # Programs run with LC_ALL=ru_RU.UTF-8, set through env by each call: ANSI code page 1251,
-# and Cyrillic Linux file names read right.
+# and Cyrillic Linux file names read right. KERROW_LOCALE=ja_JP.UTF-8 makes it code page 932.
 kerrow_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export KERROW_BUILD="${KERROW_BUILD:-$kerrow_root/build}"
 export WINEPREFIX="${WINEPREFIX:-$KERROW_BUILD/wineprefix}"

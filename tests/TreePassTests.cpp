@@ -987,4 +987,85 @@ TEST_F(TreePassTest, PagesNotConvertedAreNotToldAfterAFailedWrite)
     EXPECT_EQ(TextsOf(ended.told), std::vector<std::string>{});
 }
 
+// A Japanese user's system, code page 932, whose trail bytes include 0x5C, the path
+// separator: the texts go to the file whole in either encoding. These run in the
+// plugin_tests_932 entry, under LC_ALL=ja_JP.UTF-8; the other entries leave them out.
+class JapaneseExportTest : public TreePassTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetACP(), 932u) << "these tests need LC_ALL=ja_JP.UTF-8";
+        TreePassTest::SetUp();
+        LoadModule();
+    }
+
+    static std::string InCodePage(UINT codePage, const std::wstring& text)
+    {
+        int length = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+        std::string bytes(static_cast<size_t>(length), '\0');
+        WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                            length, nullptr, nullptr);
+        return bytes;
+    }
+};
+
+TEST_F(JapaneseExportTest, TextsWithTrailBytes5CReachTheFileWholeInBothEncodings)
+{
+    // 表 95 5C, ソ 83 5C, 能 94 5C: each trail byte is a backslash.
+    const std::wstring title = L"\u8868\u793A\u30BD\u30D5\u30C8";
+    const std::wstring path = L"\u80FD\u529B\\\u8868\u793A\u30BD\u30D5\u30C8";
+    const std::wstring body = L"\u30BD\r\n\u8868\n\u80FD\\";
+    const std::wstring converted = L"\u8868\r\n\u30BD\n\u80FD\u529B\r";
+    const std::string ansiTitle = InCodePage(932, title), ansiPath = InCodePage(932, path);
+    const std::string ansiBody = InCodePage(932, body);
+    ASSERT_EQ(ansiTitle.substr(0, 2), "\x95\x5C");
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "ANSI");
+        UINT fileCodePage = utf8 ? CP_UTF8 : 932;
+        std::string file = folder_.File(utf8 ? "utf8.txt" : "ansi.txt");
+        void* pass = StartWith(file, false, utf8).pass.Pointer(kPassUserDataOffset);
+        ASSERT_NE(pass, nullptr);
+        PageFields page;
+        page.title = ansiTitle.c_str();
+        page.path = ansiPath.c_str();
+        page.content = ansiBody.c_str();
+        page.userData = pass;
+        EXPECT_EQ(pageProc_(PageRecord(page).As<PageInfo>()), 1);
+        FakeHost().convertedText = converted;
+        page.pageKind = kWebPage;
+        page.needsConversion = 1;
+        EXPECT_EQ(pageProc_(PageRecord(page).As<PageInfo>()), 1);
+        std::string expected = std::string(utf8 ? "\xEF\xBB\xBF" : "") +
+                               BlockWithPath(InCodePage(fileCodePage, title),
+                                             InCodePage(fileCodePage, path),
+                                             InCodePage(fileCodePage, L"\u30BD\r\n\u8868\r\n\u80FD\\")) +
+                               BlockWithPath(InCodePage(fileCodePage, title),
+                                             InCodePage(fileCodePage, path),
+                                             InCodePage(fileCodePage, L"\u8868\r\n\u30BD\r\n\u80FD\u529B"));
+        EXPECT_EQ(FinishPass(pass, file), expected);
+    }
+}
+
+// A character code page 932 lacks is one "?" in an ANSI file, and told; a combining mark it
+// lacks is left out, and told; a UTF-8 file holds both.
+TEST_F(JapaneseExportTest, WhatTheCodePageLacksIsReplacedAndTold)
+{
+    const std::wstring converted = L"\u8868\uD55C\u00E9\u0301";  // 表, a Hangul syllable, é and a mark
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "ANSI");
+        std::string file = folder_.File(utf8 ? "utf8.txt" : "ansi.txt");
+        void* pass = StartWith(file, false, utf8).pass.Pointer(kPassUserDataOffset);
+        ASSERT_NE(pass, nullptr);
+        EXPECT_EQ(ExportConvertedPage(pass, converted, kWebPage), 1);
+        EndedPass ended = EndAndAnswer(pass);
+        EXPECT_EQ(ended.result, 1);
+        EXPECT_EQ(ended.told.size(), utf8 ? 0u : 1u);
+        std::string body = utf8 ? InCodePage(CP_UTF8, converted) : InCodePage(932, L"\u8868") + "?" +
+                                                                     InCodePage(932, L"\u00E9");
+        EXPECT_EQ(ReadFileBytes(file), std::string(utf8 ? "\xEF\xBB\xBF" : "") +
+                                           BlockWithPath("Page", "Doc\\Page", body));
+    }
+}
+
 }  // namespace
