@@ -1,5 +1,6 @@
 #include "PageBlock.h"
 
+#include "framework/MultiByteStep.h"
 #include "framework/ModuleExitList.h"
 
 namespace {
@@ -33,20 +34,37 @@ const CString& StarLine20()
     return StarLine(line, 20);
 }
 
-PageBlock::PageBlock(const char* title, const char* path, std::string_view body,
-                     bool includeFullPath)
-    : PageBlock(title, path, BlockPiece{TrimWhiteSpace(body), {}}, includeFullPath)
+int MarkdownHeadingLevel(std::string_view path, UINT codePage)
 {
+    int level = 1;
+    for (size_t at = 0; at < path.size() && level < 6; at += CharacterLengthAt(path, at, codePage))
+        if (path[at] == '\\')
+            ++level;
+    return level;
+}
+
+PageBlock::PageBlock(const char* title, const char* path, std::string_view body,
+                     bool includeFullPath, BlockForm form)
+{
+    BlockPiece trimmed{TrimWhiteSpace(body), {}, PageMarkup::kNone};
+    if (form == BlockForm::kMarkdown)
+        AddMarkdown(title, path, trimmed, includeFullPath);
+    else
+        AddPlain(title, path, trimmed, includeFullPath);
 }
 
 PageBlock::PageBlock(const char* title, const char* path, std::wstring_view convertedBody,
-                     bool includeFullPath)
-    : PageBlock(title, path, BlockPiece{{}, convertedBody}, includeFullPath)
+                     bool includeFullPath, BlockForm form)
 {
+    BlockPiece converted{{}, convertedBody, PageMarkup::kNone};
+    if (form == BlockForm::kMarkdown)
+        AddMarkdown(title, path, converted, includeFullPath);
+    else
+        AddPlain(title, path, converted, includeFullPath);
 }
 
-PageBlock::PageBlock(const char* title, const char* path, const BlockPiece& body,
-                     bool includeFullPath)
+void PageBlock::AddPlain(const char* title, const char* path, const BlockPiece& body,
+                         bool includeFullPath)
 {
     std::string_view shownTitle = TextOrEmpty(title);
     if (includeFullPath)
@@ -67,7 +85,31 @@ PageBlock::PageBlock(const char* title, const char* path, const BlockPiece& body
     Add("\n\n");
 }
 
-void PageBlock::Add(std::string_view text)
+void PageBlock::AddMarkdown(const char* title, const char* path, const BlockPiece& body,
+                            bool includeFullPath)
 {
-    pieces_[count_++] = BlockPiece{text, {}};
+    static constexpr std::string_view kHashes = "######";
+    std::string_view pathText = TextOrEmpty(path);
+    std::string_view titleText = TrimWhiteSpace(TextOrEmpty(title));
+    Add(kHashes.substr(0, static_cast<size_t>(MarkdownHeadingLevel(pathText, GetACP()))));
+    if (!titleText.empty()) {
+        Add(" ");
+        Add(titleText, PageMarkup::kHeading);
+    }
+    Add("\n");
+    if (includeFullPath && !pathText.empty()) {
+        Add("\n");
+        Add(pathText, PageMarkup::kParagraphs);
+    }
+    if (!body.text.empty() || !body.convertedText.empty()) {
+        Add("\n");
+        pieces_[count_] = body;
+        pieces_[count_++].markup = PageMarkup::kParagraphs;
+    }
+    Add("\n");
+}
+
+void PageBlock::Add(std::string_view text, PageMarkup markup)
+{
+    pieces_[count_++] = BlockPiece{text, {}, markup};
 }

@@ -59,12 +59,11 @@ void ExportPage(const PageInfo& page, ExportPass& pass)
             return;
         }
         std::wstring_view body = TrimConvertedText(ConvertedTextOf(text.Get()));
-        pass.replacedCharacters +=
-            WriteBlock(pass.file, PageBlock(page.title, path, body, options.includeFullPath),
-                       options.encoding);
+        PageBlock block(page.title, path, body, options.includeFullPath, options.form);
+        pass.replacedCharacters += WriteBlock(pass.file, block, options.encoding);
     } else {
         const char* body = page.content != nullptr ? static_cast<const char*>(page.content) : "";
-        WriteBlock(pass.file, PageBlock(page.title, path, body, options.includeFullPath),
-                   options.encoding);
+        PageBlock block(page.title, path, body, options.includeFullPath, options.form);
+        WriteBlock(pass.file, block, options.encoding);
     }
 }

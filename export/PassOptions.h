@@ -1,4 +1,5 @@
 #pragma once
+#include "BlockForm.h"
 #include "framework/FileEncoding.h"
 #include "settings/ExportSettings.h"
 
@@ -7,6 +8,7 @@
 // question's check box clears it in the settings for every pass.
 struct PassOptions {
     FileEncoding encoding = FileEncoding::kAnsi;
+    BlockForm form = BlockForm::kPlain;
     bool includeFullPath = true;
     bool exportWebPages = true;
     bool convertFormattedText = true;

@@ -18,6 +18,8 @@ packages=(
   # The differential test of the stand-in host's HTML reading: Python's html.parser on the
   # pages of a small documentation package, read where the package puts them.
   python3 maint-guide-ru
+  # The differential test of the Markdown form: two CommonMark renderers of the exported file.
+  cmark python3-markdown-it
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -12,6 +12,7 @@ struct ExportOptions {
     int32_t includeHtml = 1;        // export web pages
     int32_t rtfAction = 1;          // formatted-text pages: 0 skip, 1 convert to plain text
     int32_t utf8Output = 0;         // write the file in UTF-8 rather than the ANSI code page
+    int32_t markdownOutput = 0;     // write every page as Markdown: a heading, then paragraphs
 };
 
 // The plug-in's settings, one record for each load of the module: the options and the

@@ -20,4 +20,5 @@ inline constexpr OptionRow kOptionTable[] = {
     {"ConfirmForPages", IDC_CONFIRM_PAGES, false, &ExportOptions::confirmForPages},
     {"DisplayResultFile", IDC_DISPLAY_RESULT, false, &ExportOptions::displayResultFile},
     {"UTF8Output", IDC_UTF8_OUTPUT, false, &ExportOptions::utf8Output},
+    {"MarkdownOutput", IDC_MARKDOWN_OUTPUT, false, &ExportOptions::markdownOutput},
 };

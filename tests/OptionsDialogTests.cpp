@@ -52,7 +52,7 @@ TEST_F(OptionsDialogTest, TemplateIsLaidOutAsDesigned)
     EXPECT_EQ(dialog.style & ~WS_VISIBLE,
               static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
     EXPECT_EQ(dialog.cx, 270);
-    EXPECT_EQ(dialog.cy, 158);
+    EXPECT_EQ(dialog.cy, 173);
     EXPECT_EQ(dialog.caption, L"Kerrow");
     EXPECT_EQ(dialog.pointSize, 8);
     EXPECT_EQ(dialog.font, L"MS Sans Serif");
@@ -82,6 +82,7 @@ TEST_F(OptionsDialogTest, TemplateIsLaidOutAsDesigned)
          BS_AUTOCHECKBOX | WS_TABSTOP},
         {17012, L"Button", u8"Сохранять в кодировке UTF-8", 16, 123, 235, 9,
          BS_AUTOCHECKBOX | WS_TABSTOP},
+        {17013, L"Button", u8"Разметка Markdown", 16, 138, 135, 9, BS_AUTOCHECKBOX | WS_TABSTOP},
     };
     ASSERT_EQ(dialog.items.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -112,13 +113,15 @@ TEST_F(OptionsDialogTest, EachLabelledControlChangesTheOptionItNames)
         {u8"Спрашивать подтверждения для каждой страницы", "ConfirmForPages"},
         {u8"После окончания показать файл", "DisplayResultFile"},
         {u8"Сохранять в кодировке UTF-8", "UTF8Output"},
+        {u8"Разметка Markdown", "MarkdownOutput"},
         {u8"Пропускать", "RTFAction"},
     };
     const struct {
         const char* option;
         DWORD byDefault;
     } defaults[] = {{"IncludeHtml", 1},     {"IncludeFullPath", 1},   {"RTFAction", 1},
-                    {"ConfirmForPages", 0}, {"DisplayResultFile", 0}, {"UTF8Output", 0}};
+                    {"ConfirmForPages", 0}, {"DisplayResultFile", 0}, {"UTF8Output", 0},
+                    {"MarkdownOutput", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ResetPluginKey();
@@ -564,6 +567,27 @@ TEST_F(OptionsDialogTest, BrowsingAddsTheTextExtensionToABareName)
     });
     EXPECT_TRUE(seen.answered);
     EXPECT_EQ(field, typed + ".txt");
+}
+
+// With "Разметка Markdown" checked, even just now and not yet saved, Browse offers Markdown
+// files, and a bare name gets ".md".
+TEST_F(OptionsDialogTest, BrowsingWithMarkdownOffersMarkdownFiles)
+{
+    LoadModule();
+    std::string typed = folder_.File("notes");
+    SaveAsSeen seen;
+    std::string field;
+    Start([&](HWND dialog) {
+        ClickNow(dialog, GetDlgCtrlID(ChildWithText(dialog, u8"Разметка Markdown")));
+        seen = AnswerSaveAs(dialog, typed);
+        field = ItemText(dialog, IDC_FILE_COMBO);
+        PressButton(dialog, IDCANCEL);
+        WaitUntilClosed(dialog);
+    });
+    ASSERT_TRUE(seen.answered);
+    EXPECT_EQ(seen.types,
+              (std::vector<std::string>{u8"Файлы Markdown (*.md)", u8"Все файлы (*.*)"}));
+    EXPECT_EQ(field, typed + ".md");
 }
 
 // The system refuses some starting names without showing the Save-As dialog (Windows does for

@@ -227,6 +227,11 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
         {"Tab to show the file", kKey, VK_TAB, IDC_DISPLAY_RESULT, 0, false},
         {"Tab to UTF-8", kKey, VK_TAB, IDC_UTF8_OUTPUT, 0, false},
         {"Space checks UTF-8", kKey, VK_SPACE, IDC_UTF8_OUTPUT, IDC_UTF8_OUTPUT, true},
+        {"Tab to Markdown", kKey, VK_TAB, IDC_MARKDOWN_OUTPUT, IDC_MARKDOWN_OUTPUT, false},
+        {"Space checks Markdown", kKey, VK_SPACE, IDC_MARKDOWN_OUTPUT, IDC_MARKDOWN_OUTPUT, true},
+        {"Space clears Markdown", kKey, VK_SPACE, IDC_MARKDOWN_OUTPUT, IDC_MARKDOWN_OUTPUT, false},
+        {"Space checks Markdown for good", kKey, VK_SPACE, IDC_MARKDOWN_OUTPUT,
+         IDC_MARKDOWN_OUTPUT, true},
         {"Tab wraps to the file field", kKey, VK_TAB, IDC_FILE_COMBO, 0, false},
         {"a click on convert", kMouseClick, IDC_RTF_CONVERT, IDC_RTF_CONVERT, IDC_RTF_CONVERT, true},
         {"Up to skip", kKey, VK_UP, IDC_RTF_SKIP, IDC_RTF_SKIP, true},
@@ -237,6 +242,7 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
         {"Tab on to confirmation", kKey, VK_TAB, IDC_CONFIRM_PAGES, 0, false},
         {"Tab on to show the file", kKey, VK_TAB, IDC_DISPLAY_RESULT, 0, false},
         {"Tab on to UTF-8", kKey, VK_TAB, IDC_UTF8_OUTPUT, IDC_UTF8_OUTPUT, true},
+        {"Tab on to Markdown", kKey, VK_TAB, IDC_MARKDOWN_OUTPUT, IDC_MARKDOWN_OUTPUT, true},
         {"Tab back to the file field", kKey, VK_TAB, IDC_FILE_COMBO, 0, false},
     };
     LoadModule();
@@ -269,6 +275,7 @@ TEST_F(OptionsDialogWindowTest, KeyboardWalksTogglesAndEndsTheDialog)
     EXPECT_EQ(ReadStored("IncludeHtml").AsDword(), 0u);
     EXPECT_EQ(ReadStored("RTFAction").AsDword(), 0u);
     EXPECT_EQ(ReadStored("UTF8Output").AsDword(), 1u);
+    EXPECT_EQ(ReadStored("MarkdownOutput").AsDword(), 1u);
     EndIfOpen(pass);
 
     // Esc cancels.

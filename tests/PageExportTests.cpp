@@ -509,3 +509,176 @@ TEST_F(PageExportTest, FailedWriteIsToldOncePerPassAndTheHostGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr char kSomeCharactersReplaced[] =
+    u8"Некоторых символов нет в кодировке файла, они заменены похожими знаками или «?». "
+    u8"Заменено символов: ";
+
+// The Markdown form: a heading at the page's depth, the path as a paragraph, the body's
+// paragraphs, each part and the page followed by an empty line, CR LF on disk.
+class MarkdownExportTest : public PageExportTest {
+protected:
+    // The file's bytes after the one page, its byte order mark included, and what the end of
+    // the pass told.
+    Ended ExportPass(const PageFields& page, bool includeFullPath, bool utf8 = false)
+    {
+        LoadWithOptions({{"MarkdownOutput", 1},
+                         {"IncludeFullPath", includeFullPath ? 1u : 0u},
+                         {"UTF8Output", utf8 ? 1u : 0u}});
+        EXPECT_EQ(Export(page), 1);
+        Ended ended = EndPassAndRead();
+        UnloadPlugin();
+        return ended;
+    }
+    std::string ExportOne(const PageFields& page, bool includeFullPath, bool utf8 = false)
+    {
+        Ended ended = ExportPass(page, includeFullPath, utf8);
+        EXPECT_EQ(ended.told, std::vector<std::string>());
+        return ended.bytes;
+    }
+};
+
+TEST_F(MarkdownExportTest, APageSpelledOutByteByByte)
+{
+    PageFields page;
+    page.title = " Notes *draft* ";
+    page.path = "Doc\\Notes *draft* ";
+    page.content = "\n\n  first *line*\r\n# second\n  inner\n\nnext\\\n";
+    EXPECT_EQ(ExportOne(page, true),
+              "## Notes \\*draft\\*\r\n"
+              "\r\n"
+              "Doc\\Notes \\*draft\\* \r\n"
+              "\r\n"
+              "first \\*line\\*\\\r\n"
+              "\\# second\\\r\n"
+              "&nbsp;&nbsp;inner\r\n"
+              "\r\n"
+              "next\\\r\n"
+              "\r\n");
+}
+
+TEST_F(MarkdownExportTest, HeadingsByDepthUpToSix)
+{
+    const struct {
+        const char* path;
+        const char* heading;
+    } cases[] = {
+        {"", "# T"},
+        {"T", "# T"},
+        {"A\\T", "## T"},
+        {"A\\B\\T", "### T"},
+        {"A\\B\\C\\D\\T", "##### T"},
+        {"A\\B\\C\\D\\E\\T", "###### T"},
+        {"A\\B\\C\\D\\E\\F\\T", "###### T"},
+        {"A\\B\\C\\D\\E\\F\\G\\H\\I\\T", "###### T"},
+        {"\\\\\\", "#### T"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        PageFields page;
+        page.title = "T";
+        page.path = c.path;
+        page.content = "body";
+        EXPECT_EQ(ExportOne(page, false), std::string(c.heading) + "\r\n\r\nbody\r\n\r\n");
+    }
+}
+
+TEST_F(MarkdownExportTest, EmptyTitleEmptyBodyAndNullTexts)
+{
+    const struct {
+        const char* label;
+        const char* title;
+        const char* path;
+        const char* body;
+        bool includeFullPath;
+        const char* written;
+    } cases[] = {
+        {"empty title", "", "A\\B", "b", false, "##\r\n\r\nb\r\n\r\n"},
+        {"blank title", " \t ", "A", "b", false, "#\r\n\r\nb\r\n\r\n"},
+        {"empty body", "T", "A\\T", "", false, "## T\r\n\r\n"},
+        {"blank body with the path", "T", "A\\T", " \r\n\t\n ", true,
+         "## T\r\n\r\nA\\T\r\n\r\n"},
+        {"null texts", nullptr, nullptr, nullptr, true, "#\r\n\r\n"},
+        {"title of hashes", "##", "T", "b", false, "# \\##\r\n\r\nb\r\n\r\n"},
+        {"path that opens a block", "T", "# A\\- T", "", true,
+         "## T\r\n\r\n\\# A\\\\- T\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PageFields page;
+        page.title = c.title;
+        page.path = c.path;
+        page.content = c.body;
+        EXPECT_EQ(ExportOne(page, c.includeFullPath), c.written);
+    }
+}
+
+// A CR LF in a page's texts is one line end on disk; a title's line ends read as spaces.
+TEST_F(MarkdownExportTest, LineEndsAreOneCrLf)
+{
+    PageFields page;
+    page.title = "Ti\r\ntle\r";
+    page.path = "P";
+    page.content = "one\r\ntwo\rthree\nfour\r\n\r\nfive";
+    EXPECT_EQ(ExportOne(page, true),
+              "# Ti tle\r\n\r\nP\r\n\r\none\\\r\ntwo\\\r\nthree\\\r\nfour\r\n\r\nfive\r\n\r\n");
+}
+
+TEST_F(MarkdownExportTest, BothEncodings)
+{
+    std::string title = Ansi(u8"Заметки *важные*");
+    std::string path = Ansi(u8"Документ\\Заметки *важные*");
+    std::string body = Ansi(u8"- пункт\n«_курсив_»");
+    PageFields page;
+    page.title = title.c_str();
+    page.path = path.c_str();
+    page.content = body.c_str();
+    std::string expected = u8"## Заметки \\*важные\\*\r\n\r\nДокумент\\Заметки \\*важные\\*\r\n"
+                           u8"\r\n\\- пункт\\\r\n«\\_курсив\\_»\r\n\r\n";
+    EXPECT_EQ(ExportOne(page, true), Ansi(expected.c_str()));
+    EXPECT_EQ(ExportOne(page, true, true), "\xEF\xBB\xBF" + expected);
+}
+
+// Converted text follows the plain form's rules (NUL as a space, U+FEFF left out, marks
+// composed) before it is escaped, so nothing it holds opens a block either.
+TEST_F(MarkdownExportTest, NulsAndMarksInConvertedText)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::wstring converted;
+        const char* body;  // UTF-8
+        int replaced;      // characters told as replaced at the end of the pass
+    } cases[] = {
+        {"NULs as indentation", L"x\n\0\0\0\0code\n\0# x"s,
+         "x\\\r\n&nbsp;&nbsp;&nbsp;&nbsp;code\\\r\n&nbsp;# x", 5},
+        {"NUL inside", L"a\0*b*"s, "a \\*b\\*", 1},
+        {"NULs on a blank line", L"a\n\0\0\nb"s, "a\r\n\r\nb", 2},
+        {"byte order mark before a block start", L"a\n\uFEFF> q", "a\\\r\n\\> q", 0},
+        {"decomposed letters", L"\u0438\u0306 *\u0435\u0308*", u8"й \\*ё\\*", 0},
+        {"CR LF", L"one\r\n\r\ntwo\r\nthree", "one\r\n\r\ntwo\\\r\nthree", 0},
+    };
+    for (bool utf8 : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (utf8 ? " in UTF-8" : " in ANSI"));
+            FakeHost().convertedText = c.converted;
+            PageFields page;
+            page.title = "T";
+            page.path = "T";
+            page.pageKind = 2;
+            page.needsConversion = 1;
+            Ended ended = ExportPass(page, false, utf8);
+            std::string body = utf8 ? std::string(c.body) : Ansi(c.body);
+            EXPECT_EQ(ended.bytes,
+                      (utf8 ? "\xEF\xBB\xBF# T\r\n\r\n" : "# T\r\n\r\n") + body + "\r\n\r\n");
+            std::vector<std::string> told;
+            if (c.replaced != 0)
+                told.push_back(std::string(kSomeCharactersReplaced) + std::to_string(c.replaced));
+            EXPECT_EQ(ended.told, told);
+        }
+    }
+}
+
+}  // namespace

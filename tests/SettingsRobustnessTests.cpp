@@ -71,7 +71,7 @@ TEST_F(SettingsRobustnessTest, RandomStoredValuesLoadByTheRules)
 {
     std::mt19937 random(kSeed);
     const char* options[] = {"IncludeHtml", "IncludeFullPath", "RTFAction", "ConfirmForPages",
-                             "DisplayResultFile", "UTF8Output"};
+                             "DisplayResultFile", "UTF8Output", "MarkdownOutput"};
     for (int i = 0; i < 120; ++i) {
         SCOPED_TRACE("case " + std::to_string(i) + " of seed " + std::to_string(kSeed));
         ResetPluginKey();
@@ -105,10 +105,11 @@ TEST_F(SettingsRobustnessTest, RandomStoredValuesLoadByTheRules)
         ExportSettings settings;
         settings.LoadFromRegistry();
 
-        const int32_t defaults[] = {1, 1, 1, 0, 0, 0};
-        const int32_t loaded[] = {settings.includeHtml,     settings.includeFullPath,
-                                  settings.rtfAction,       settings.confirmForPages,
-                                  settings.displayResultFile, settings.utf8Output};
+        const int32_t defaults[] = {1, 1, 1, 0, 0, 0, 0};
+        const int32_t loaded[] = {settings.includeHtml,       settings.includeFullPath,
+                                  settings.rtfAction,         settings.confirmForPages,
+                                  settings.displayResultFile, settings.utf8Output,
+                                  settings.markdownOutput};
         for (size_t o = 0; o < std::size(options); ++o) {
             // Taken by its size as the registry hands it back, whatever its type.
             std::string held = BytesTheRegistryHolds(options[o]);

@@ -50,7 +50,7 @@ protected:
     }
 };
 
-// The six options, the defaults unless a test names them otherwise.
+// The seven options, the defaults unless a test names them otherwise.
 struct Options {
     int32_t displayResultFile = 0;
     int32_t confirmForPages = 0;
@@ -58,6 +58,7 @@ struct Options {
     int32_t includeHtml = 1;
     int32_t rtfAction = 1;
     int32_t utf8Output = 0;
+    int32_t markdownOutput = 0;
 };
 
 void ExpectOptions(const ExportSettings& s, const Options& expected)
@@ -68,6 +69,7 @@ void ExpectOptions(const ExportSettings& s, const Options& expected)
     EXPECT_EQ(s.includeHtml, expected.includeHtml);
     EXPECT_EQ(s.rtfAction, expected.rtfAction);
     EXPECT_EQ(s.utf8Output, expected.utf8Output);
+    EXPECT_EQ(s.markdownOutput, expected.markdownOutput);
 }
 
 TEST_F(SettingsTest, MissingKeyKeepsTheDefaults)
@@ -91,6 +93,7 @@ TEST_F(SettingsTest, StoredValuesReplaceOnlyTheirOwnDefaults)
     StoreDword("ConfirmForPages", 1);
     StoreDword("DisplayResultFile", 5);
     StoreDword("UTF8Output", 3);
+    StoreDword("MarkdownOutput", 9);
     ExportSettings all;
     all.LoadFromRegistry();
     ExpectOptions(all, {.displayResultFile = 5,
@@ -98,7 +101,8 @@ TEST_F(SettingsTest, StoredValuesReplaceOnlyTheirOwnDefaults)
                         .includeFullPath = 0,
                         .includeHtml = 0,
                         .rtfAction = 0,
-                        .utf8Output = 3});
+                        .utf8Output = 3,
+                        .markdownOutput = 9});
 }
 
 // An option is taken by its size, whatever its type: a hand-made .reg file's "hex:" line
@@ -140,7 +144,7 @@ TEST_F(SettingsTest, SaveWritesEveryValueEvenAtItsDefault)
         DWORD value;
     } expected[] = {{"IncludeHtml", 1},     {"IncludeFullPath", 1},   {"RTFAction", 1},
                     {"ConfirmForPages", 0}, {"DisplayResultFile", 0}, {"UTF8Output", 0},
-                    {"Files_Count", 0}};
+                    {"MarkdownOutput", 0},  {"Files_Count", 0}};
     for (const auto& e : expected) {
         StoredValue stored = ReadStored(e.name);
         ASSERT_TRUE(stored.found) << e.name;
@@ -159,6 +163,7 @@ TEST_F(SettingsTest, SavedRecordLoadsBackTheSame)
     saved.includeHtml = 0;
     saved.rtfAction = 0;
     saved.utf8Output = 1;
+    saved.markdownOutput = 1;
     saved.recentFiles.AddUnique("C:\\b.txt");
     saved.recentFiles.AddUnique("C:\\a.txt");
     saved.SaveToRegistry();
@@ -169,7 +174,8 @@ TEST_F(SettingsTest, SavedRecordLoadsBackTheSame)
                            .includeFullPath = 0,
                            .includeHtml = 0,
                            .rtfAction = 0,
-                           .utf8Output = 1});
+                           .utf8Output = 1,
+                           .markdownOutput = 1});
     ASSERT_EQ(loaded.recentFiles.Count(), 2u);
     EXPECT_EQ(loaded.recentFiles[0].View(), "C:\\b.txt");
     EXPECT_EQ(loaded.recentFiles[1].View(), "C:\\a.txt");

@@ -31,13 +31,14 @@ bool IsRootFolder(std::string_view folder)
            folder.find('\\', separator + 1) == std::string_view::npos;
 }
 
-// The Save-As dialog for the output file, started from this name. True, with the chosen full
-// path, when the user chose one.
-bool AskForSaveAsPath(HWND owner, const char* startName, CString& chosen)
+// The Save-As dialog for the output file, started from this name, offering Markdown files or
+// text files. True, with the chosen full path, when the user chose one.
+bool AskForSaveAsPath(HWND owner, const char* startName, bool markdown, CString& chosen)
 {
     CString filter;
-    filter.LoadString(IDS_FILE_FILTER);
-    CFileDialog dialog(false, "txt", startName, OFN_HIDEREADONLY, filter, owner);
+    filter.LoadString(markdown ? IDS_MARKDOWN_FILE_FILTER : IDS_FILE_FILTER);
+    CFileDialog dialog(false, markdown ? "md" : "txt", startName, OFN_HIDEREADONLY, filter,
+                       owner);
     if (dialog.DoModal() != IDOK)
         return false;
     chosen = dialog.GetPathName();
@@ -85,11 +86,12 @@ void ExportOptionsDialog::OnBrowse()
     UpdateData(DataDirection::kSave);
     CComboBox combo(GetDlgItem(IDC_FILE_COMBO));
     CString chosen;
-    bool picked = AskForSaveAsPath(GetSafeHwnd(), combo.GetWindowText(), chosen);
+    bool markdown = options.markdownOutput != 0;
+    bool picked = AskForSaveAsPath(GetSafeHwnd(), combo.GetWindowText(), markdown, chosen);
     // The system refuses some starting names (with "<" or "|", or in a folder it cannot take)
     // without showing the dialog at all: it is opened once more with no name.
     if (!picked && CommDlgExtendedError() == FNERR_INVALIDFILENAME)
-        picked = AskForSaveAsPath(GetSafeHwnd(), "", chosen);
+        picked = AskForSaveAsPath(GetSafeHwnd(), "", markdown, chosen);
     if (!picked)
         return;
     combo.SetWindowText(chosen);

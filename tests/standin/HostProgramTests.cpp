@@ -181,6 +181,25 @@ TEST_F(HostProgramTest, Utf8AnswerWritesTheFileInUtf8)
     EXPECT_EQ(ReadStored("UTF8Output").AsDword(), 0u);
 }
 
+// --markdown on answers its check box: every page a heading at its depth, then its body.
+TEST_F(HostProgramTest, MarkdownAnswerWritesHeadingsByDepth)
+{
+    HostRun run = Export({"--full-path", "off", "--markdown", "on"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(ReadFileBytes(output_),
+              Ansi(u8"# a Заметки\r\n\r\nПервая строка\\\r\nвторая\r\n\r\n"
+                   u8"# b Папка\r\n\r\n"
+                   u8"## rich\r\n\r\nЖир\\\r\nplain\r\n\r\n"
+                   u8"## web\r\n\r\nВеб & страница\r\n\r\n"));
+    EXPECT_EQ(ReadStored("MarkdownOutput").AsDword(), 1u);
+
+    run = Export({"--full-path", "off", "--markdown", "off"});
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(ReadFileBytes(output_).substr(0, 70), std::string(70, '*'));
+    EXPECT_EQ(ReadStored("MarkdownOutput").AsDword(), 0u);
+}
+
 TEST_F(HostProgramTest, OptionsLeaveOutPathsFormattedAndWebPages)
 {
     HostRun run = Export({"--rtf", "skip", "--html", "off", "--full-path", "off"});

@@ -34,7 +34,8 @@ const char kUsageText[] =
     "usage: kerrow-host info [--plugin DLL]\n"
     "       kerrow-host export DOCUMENT [--plugin DLL] [--report-memory]\n"
     "           [--answer OUTPUT [--rtf skip|convert] [--html on|off] [--full-path on|off]\n"
-    "            [--confirm on|off] [--show on|off] [--utf8 on|off] [--decline PAGE]...]\n"
+    "            [--confirm on|off] [--show on|off] [--utf8 on|off] [--markdown on|off]\n"
+    "            [--decline PAGE]...]\n"
     "       kerrow-host --help\n"
     "\n"
     "  info              print what the plug-in reports when it is identified\n"
@@ -52,6 +53,7 @@ const char kUsageText[] =
     "  --confirm on|off    ask before each page (default off)\n"
     "  --show on|off       open the file when done (default off)\n"
     "  --utf8 on|off       write the file in UTF-8 (default off)\n"
+    "  --markdown on|off   write every page as Markdown, a heading at its depth (default off)\n"
     "  --decline PAGE      answer No for the page with this path (may be repeated)\n"
     "\n"
     "Dialogs need an X display (scripts/wine-run.sh runs the host; the scripts start Xvfb).\n"
@@ -122,7 +124,8 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line, std::string
         }
         static const wchar_t* const kOptions[] = {L"--plugin", L"--answer",  L"--rtf",
                                                   L"--html",   L"--full-path", L"--confirm",
-                                                  L"--show",   L"--utf8",      L"--decline"};
+                                                  L"--show",   L"--utf8",      L"--markdown",
+                                                  L"--decline"};
         if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions)) {
             error = "unknown option " + utf8(name);
             return false;
@@ -153,6 +156,8 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line, std::string
             ok = ParseSwitch(value, line.dialog.displayResultFile);
         } else if (name == L"--utf8") {
             ok = ParseSwitch(value, line.dialog.utf8Output);
+        } else if (name == L"--markdown") {
+            ok = ParseSwitch(value, line.dialog.markdownOutput);
         } else {
             line.questions.declinedPages.push_back(HostText::AnsiFromWide(value));
         }

@@ -119,6 +119,7 @@ void OptionsAnswerer::AnswerDialog()
     SetCheck(dialog, IDC_CONFIRM_PAGES, answers_.confirmForPages);
     SetCheck(dialog, IDC_DISPLAY_RESULT, answers_.displayResultFile);
     SetCheck(dialog, IDC_UTF8_OUTPUT, answers_.utf8Output);
+    SetCheck(dialog, IDC_MARKDOWN_OUTPUT, answers_.markdownOutput);
     SendMessageW(GetDlgItem(dialog, IDC_FILE_COMBO), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(HostText::WideFromUtf8(answers_.outputPath).c_str()));
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);

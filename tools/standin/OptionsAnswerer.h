@@ -15,6 +15,7 @@ struct DialogAnswers {
     bool confirmForPages = false;
     bool displayResultFile = false;
     bool utf8Output = false;
+    bool markdownOutput = false;
 };
 
 // Answers the plug-in's options dialog through its own windows, as a person at the screen

@@ -1,0 +1,530 @@
+#include "MarkdownEscape.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "framework/CodePageTables.h"
+#include "framework/MultiByteStep.h"
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+// The source is handed on once it holds this much, after a line or inside a long one.
+constexpr size_t kPieceUnits = 16 * 1024;
+
+// What an ASCII character may start or end in CommonMark's inline text, wherever it stands.
+enum InlineRule : uint8_t {
+    kPlain,              // never markup
+    kCodeSpan,           // ` opens a code span with any later run of as many: always escaped
+    kEscapeCharacter,    // \ escapes the ASCII punctuation after it; a hard break at a line's end
+    kEmphasis,           // * opens or closes emphasis unless white space is on both sides
+    kWordEmphasis,       // _ the same, and inert inside a word
+    kLinkTextEnd,        // ] ends a link's text before "(" or "[", a definition's label before ":"
+    kTagStart,           // < opens raw HTML or an autolink that a ">" on the line closes
+    kReference,          // & opens a character reference that a ";" closes
+    kTableCell,          // | separates a table's cells: markup only in a delimiter row
+};
+
+constexpr std::array<InlineRule, 128> kInlineRules = [] {
+    std::array<InlineRule, 128> rules{};
+    rules['`'] = kCodeSpan;
+    rules['\\'] = kEscapeCharacter;
+    rules['*'] = kEmphasis;
+    rules['_'] = kWordEmphasis;
+    rules[']'] = kLinkTextEnd;
+    rules['<'] = kTagStart;
+    rules['&'] = kReference;
+    rules['|'] = kTableCell;
+    return rules;
+}();
+
+// What flanking sees beside a run of "*" or "_". Characters outside ASCII that are not letters
+// or digits (a no-break space, "«") may be white space or punctuation to CommonMark: they count
+// as neither space nor word, so a run beside them is always escaped.
+enum Neighbour : uint8_t { kSpace, kPunctuation, kWord, kOther };
+
+bool IsAsciiPunctuation(int c)
+{
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+           (c >= '{' && c <= '~');
+}
+
+bool IsAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsAsciiHexDigit(int c)
+{
+    return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool IsSpaceOrTab(int c) { return c == ' ' || c == '\t'; }
+
+// A character that may follow "<" in an HTML tag, a declaration, or the scheme or the address
+// of an autolink.
+bool MayFollowTagStart(int c)
+{
+    if (IsAsciiLetter(c) || IsAsciiDigit(c))
+        return true;
+    for (const char* p = "/!?.#$%&'*+=^_`{|}~-"; *p != '\0'; ++p)
+        if (c == *p)
+            return true;
+    return false;
+}
+
+// One line of text, walked a character at a time: a double-byte character of the ANSI code
+// page is one character, so its trail byte is never read as ASCII.
+template <class Char>
+class Line;
+
+template <>
+class Line<char> {
+public:
+    Line(std::string_view text, UINT codePage) : text_(text), codePage_(codePage)
+    {
+        const CodePageTables* tables = CodePageTablesOf(codePage);
+        doubleByte_ = tables == nullptr || tables->doubleByte;
+    }
+    size_t size() const { return text_.size(); }
+    const char* data() const { return text_.data(); }
+    size_t Next(size_t at) const
+    {
+        return at + (doubleByte_ ? CharacterLengthAt(text_, at, codePage_) : 1);
+    }
+    // The ASCII character at `at`, -1 for any other or past the end. Only a character's first
+    // byte is ever asked for, or the byte after an ASCII character.
+    int Ascii(size_t at) const
+    {
+        if (at >= text_.size())
+            return -1;
+        auto byte = static_cast<unsigned char>(text_[at]);
+        return byte < 0x80 ? byte : -1;
+    }
+    bool IsLetterOrDigit(size_t at) const
+    {
+        wchar_t wide[2];
+        int units = MultiByteToWideChar(codePage_, 0, text_.data() + at,
+                                        static_cast<int>(Next(at) - at), wide, 2);
+        return units == 1 && IsCharAlphaNumericW(wide[0]);
+    }
+
+private:
+    std::string_view text_;
+    UINT codePage_;
+    bool doubleByte_;  // only then is a lead byte looked for
+};
+
+template <>
+class Line<wchar_t> {
+public:
+    explicit Line(std::wstring_view text) : text_(text) {}
+    size_t size() const { return text_.size(); }
+    const wchar_t* data() const { return text_.data(); }
+    size_t Next(size_t at) const { return at + 1; }
+    int Ascii(size_t at) const
+    {
+        return at < text_.size() && text_[at] < 0x80 ? static_cast<int>(text_[at]) : -1;
+    }
+    // A lone half of a surrogate pair is neither.
+    bool IsLetterOrDigit(size_t at) const { return IsCharAlphaNumericW(text_[at]) != FALSE; }
+
+private:
+    std::wstring_view text_;
+};
+
+template <class Char>
+Neighbour NeighbourAt(const Line<Char>& line, size_t at)
+{
+    int c = line.Ascii(at);
+    if (c < 0)
+        return line.IsLetterOrDigit(at) ? kWord : kOther;
+    if (IsSpaceOrTab(c))
+        return kSpace;
+    if (IsAsciiLetter(c) || IsAsciiDigit(c))
+        return kWord;
+    return IsAsciiPunctuation(c) ? kPunctuation : kOther;
+}
+
+// The escaped source as it grows, handed to the writer in pieces (or kept whole for a heading).
+template <class Char>
+class Source {
+public:
+    explicit Source(const MarkdownWrite<Char>* write) : write_(write) {}
+    void Put(Char c) { text_.push_back(c); }
+    void Put(const Char* units, size_t count) { text_.append(units, count); }
+    void PutAscii(const char* ascii)
+    {
+        for (; *ascii != '\0'; ++ascii)
+            text_.push_back(static_cast<Char>(*ascii));
+    }
+    // Called before an ASCII character of the text, or after a line: nothing that the encoder
+    // must see whole (a double-byte character, a pair, a letter and its marks) spans the cut.
+    void MayHandOn(size_t atLeast)
+    {
+        if (write_ != nullptr && text_.size() >= atLeast)
+            HandOn();
+    }
+    void HandOn()
+    {
+        if (write_ != nullptr && !text_.empty())
+            (*write_)(text_);
+        text_.clear();
+    }
+    std::basic_string<Char>& Text() { return text_; }
+
+private:
+    const MarkdownWrite<Char>* write_;
+    std::basic_string<Char> text_;
+};
+
+// Where a line stands, which decides what it can open and how its ends read.
+struct LinePlace {
+    bool heading;         // the text of an ATX heading: no block starts, no hard break
+    bool paragraphStart;  // the first line of a paragraph: a setext underline needs one before
+    bool hardBreakAfter;  // the line ends in a hard break, its "\" right after the text
+};
+
+// Where the one escape a block start needs goes on a line that opens with no indentation, or
+// kNone. A bullet, a heading, a quote or a fence would start a block; a line of "=" or "-"
+// would underline the paragraph's lines above it into a heading, a line of three "*", "-" or
+// "_" would be a rule. An ordered list's marker is escaped at its "." or ")".
+template <class Char>
+size_t BlockStartEscape(const Line<Char>& line, bool paragraphStart)
+{
+    int first = line.Ascii(0);
+    auto spaceOrEnd = [&](size_t at) { return at >= line.size() || IsSpaceOrTab(line.Ascii(at)); };
+    // The whole line is `mark`, spaces and tabs, with `mark` at least `least` times (and with
+    // no space before the end of the marks when `contiguous`).
+    auto onlyMarks = [&](int mark, size_t least, bool contiguous) {
+        size_t marks = 0;
+        bool spaceSeen = false;
+        for (size_t at = 0; at < line.size(); ++at) {
+            int c = line.Ascii(at);
+            if (c == mark && !(contiguous && spaceSeen))
+                ++marks;
+            else if (IsSpaceOrTab(c))
+                spaceSeen = true;
+            else
+                return false;
+        }
+        return marks >= least;
+    };
+    switch (first) {
+    case '#': {
+        size_t hashes = 0;
+        while (line.Ascii(hashes) == '#')
+            ++hashes;
+        return hashes <= 6 && spaceOrEnd(hashes) ? 0 : kNone;
+    }
+    case '>':
+        return 0;
+    case '~':
+        return line.Ascii(1) == '~' && line.Ascii(2) == '~' ? 0 : kNone;
+    case '+':
+        return spaceOrEnd(1) ? 0 : kNone;
+    case '*':
+    case '-':
+    case '_':
+        if (first != '_' && spaceOrEnd(1))
+            return 0;
+        if (onlyMarks(first, 3, false))
+            return 0;
+        return first == '-' && !paragraphStart && onlyMarks('-', 1, true) ? 0 : kNone;
+    case '=':
+        return !paragraphStart && onlyMarks('=', 1, true) ? 0 : kNone;
+    default:
+        break;
+    }
+    size_t digits = 0;
+    while (digits < 10 && IsAsciiDigit(line.Ascii(digits)))
+        ++digits;
+    int marker = line.Ascii(digits);
+    if (digits >= 1 && digits <= 9 && (marker == '.' || marker == ')') && spaceOrEnd(digits + 1))
+        return digits;
+    return kNone;
+}
+
+// A line of "|", "-", ":", spaces and tabs with a "|" and a "-" would make the paragraph's line
+// above it a table's header where tables are read: its "|"s are escaped.
+template <class Char>
+bool IsTableDelimiterRow(const Line<Char>& line)
+{
+    bool pipe = false;
+    bool dash = false;
+    for (size_t at = 0; at < line.size(); ++at) {
+        int c = line.Ascii(at);
+        pipe = pipe || c == '|';
+        dash = dash || c == '-';
+        if (c != '|' && c != '-' && c != ':' && !IsSpaceOrTab(c))
+            return false;
+    }
+    return pipe && dash;
+}
+
+// Whether the "&" at `at` opens a character reference: a name of letters and digits, "#" and
+// up to seven digits, or "#x" and up to six hex digits, then ";".
+template <class Char>
+bool OpensCharacterReference(const Line<Char>& line, size_t at)
+{
+    size_t p = at + 1;
+    size_t least = 1;
+    size_t most = 32;
+    bool (*isNamePart)(int) = [](int c) { return IsAsciiLetter(c) || IsAsciiDigit(c); };
+    if (line.Ascii(p) == '#') {
+        ++p;
+        most = 7;
+        isNamePart = IsAsciiDigit;
+        if (line.Ascii(p) == 'x' || line.Ascii(p) == 'X') {
+            ++p;
+            most = 6;
+            isNamePart = IsAsciiHexDigit;
+        }
+    } else if (!IsAsciiLetter(line.Ascii(p))) {
+        return false;
+    }
+    size_t count = 0;
+    while (count <= most && isNamePart(line.Ascii(p + count)))
+        ++count;
+    return count >= least && count <= most && line.Ascii(p + count) == ';';
+}
+
+// Facts of the whole line that single characters are escaped by: where its last ">" is (a "<"
+// before it may open a tag or an autolink) and where a heading's closing run of "#"s starts.
+struct LineFacts {
+    size_t lastGreater = kNone;
+    size_t closingHashes = kNone;
+};
+
+template <class Char>
+LineFacts FactsOf(const Line<Char>& line)
+{
+    LineFacts facts;
+    size_t run = kNone;  // the run of "#"s that the walk is in, or has just left for spaces
+    bool runAfterSpace = false;
+    bool inRun = false;
+    bool spaceBefore = true;
+    for (size_t at = 0; at < line.size(); at = line.Next(at)) {
+        int c = line.Ascii(at);
+        if (c == '>')
+            facts.lastGreater = at;
+        if (c == '#') {
+            if (!inRun) {
+                run = at;
+                runAfterSpace = spaceBefore;
+                inRun = true;
+            }
+        } else if (IsSpaceOrTab(c)) {
+            // Spaces may follow a closing run; anything else ends its chance.
+            inRun = false;
+        } else {
+            run = kNone;
+            inRun = false;
+        }
+        spaceBefore = IsSpaceOrTab(c);
+    }
+    if (run != kNone && runAfterSpace)
+        facts.closingHashes = run;
+    return facts;
+}
+
+template <class Char>
+void PutIndentation(const Line<Char>& line, size_t end, Source<Char>& source)
+{
+    size_t column = 0;
+    for (size_t at = 0; at < end; ++at) {
+        size_t next = line.Ascii(at) == '\t' ? (column / 4 + 1) * 4 : column + 1;
+        for (; column < next; ++column)
+            source.PutAscii("&nbsp;");
+    }
+}
+
+// Writes one line's text, escaped, without its line end.
+template <class Char>
+void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& source)
+{
+    size_t start = 0;
+    if (!place.heading)
+        while (IsSpaceOrTab(line.Ascii(start)))
+            ++start;
+    PutIndentation(line, start, source);
+    // The source holds ";" of "&nbsp;" before an indented line's text and "\" after a line
+    // that ends in a hard break: flanking sees punctuation there, not a line's edge.
+    const Neighbour lineStart = start > 0 ? kPunctuation : kSpace;
+    const Neighbour lineEnd = place.hardBreakAfter ? kPunctuation : kSpace;
+    const bool opensBlock = !place.heading && start == 0;
+    const size_t blockEscape = opensBlock ? BlockStartEscape(line, place.paragraphStart) : kNone;
+    const bool tableRow = opensBlock && IsTableDelimiterRow(line);
+    const LineFacts facts = FactsOf(line);
+    const size_t closingHashes = place.heading ? facts.closingHashes : kNone;
+
+    size_t previous = kNone;  // the character before, if on this line
+    for (size_t at = start; at < line.size();) {
+        int c = line.Ascii(at);
+        size_t next = line.Next(at);
+        if (c < 0) {
+            source.Put(line.data() + at, next - at);
+            previous = at;
+            at = next;
+            continue;
+        }
+        source.MayHandOn(kPieceUnits * 4);
+        bool escape = at == blockEscape || at == closingHashes;
+        switch (kInlineRules[c]) {
+        case kPlain:
+            break;
+        case kCodeSpan:
+            escape = true;
+            break;
+        case kEscapeCharacter:
+            escape = escape || IsAsciiPunctuation(line.Ascii(next)) ||
+                     (next >= line.size() && place.hardBreakAfter);
+            break;
+        case kEmphasis:
+        case kWordEmphasis: {
+            size_t runEnd = at;
+            while (line.Ascii(runEnd) == c)
+                ++runEnd;
+            Neighbour before = previous == kNone ? lineStart : NeighbourAt(line, previous);
+            Neighbour after = runEnd >= line.size() ? lineEnd : NeighbourAt(line, runEnd);
+            bool inert = (before == kSpace && after == kSpace) ||
+                         (c == '_' && before == kWord && after == kWord);
+            for (size_t i = at; i < runEnd; ++i) {
+                if (!inert || i == blockEscape)
+                    source.Put(static_cast<Char>('\\'));
+                source.Put(static_cast<Char>(c));
+            }
+            previous = runEnd - 1;
+            at = runEnd;
+            continue;
+        }
+        case kLinkTextEnd: {
+            int after = line.Ascii(next);
+            escape = escape || after == '(' || after == '[' || after == ':';
+            break;
+        }
+        case kTagStart: {
+            int after = line.Ascii(next);
+            bool htmlBlock = opensBlock && at == 0 &&
+                             (IsAsciiLetter(after) || after == '/' || after == '!' || after == '?');
+            escape = escape || (MayFollowTagStart(after) &&
+                                ((facts.lastGreater != kNone && facts.lastGreater > at) ||
+                                 htmlBlock));
+            break;
+        }
+        case kReference:
+            escape = escape || OpensCharacterReference(line, at);
+            break;
+        case kTableCell:
+            escape = escape || tableRow;
+            break;
+        }
+        if (escape)
+            source.Put(static_cast<Char>('\\'));
+        source.Put(static_cast<Char>(c));
+        previous = at;
+        at = next;
+    }
+}
+
+bool IsLineEnd(wchar_t unit) { return unit == L'\r' || unit == L'\n'; }
+
+template <class Char>
+size_t LineEndOf(std::basic_string_view<Char> text, size_t from)
+{
+    size_t at = from;
+    while (at < text.size() && !IsLineEnd(static_cast<wchar_t>(text[at])))
+        ++at;
+    return at;
+}
+
+template <class Char>
+size_t AfterLineEnd(std::basic_string_view<Char> text, size_t lineEnd)
+{
+    if (lineEnd >= text.size())
+        return text.size();
+    return text[lineEnd] == '\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == '\n'
+               ? lineEnd + 2
+               : lineEnd + 1;
+}
+
+// A line of spaces and tabs, or of units that the file writes as nothing or as a space.
+bool IsBlankUnit(char unit) { return unit == ' ' || unit == '\t'; }
+bool IsBlankUnit(wchar_t unit)
+{
+    return unit == L' ' || unit == L'\t' || unit == L'\0' || unit == 0xFEFF;
+}
+
+template <class Char>
+bool IsBlank(std::basic_string_view<Char> line)
+{
+    for (Char unit : line)
+        if (!IsBlankUnit(unit))
+            return false;
+    return true;
+}
+
+// Walks the text's lines, CR LF, LF and a lone CR each a line end, as a renderer reads them.
+// `escapeLine` writes a line that is not blank; a blank one is written as an empty line.
+template <class Char, class EscapeOne>
+void EscapeLines(std::basic_string_view<Char> text, Source<Char>& source, EscapeOne escapeLine)
+{
+    bool previousBlank = true;
+    size_t end = LineEndOf(text, 0);
+    for (size_t at = 0; at < text.size();) {
+        std::basic_string_view<Char> line = text.substr(at, end - at);
+        size_t nextAt = AfterLineEnd(text, end);
+        size_t nextEnd = LineEndOf(text, nextAt);
+        bool blank = IsBlank(line);
+        if (!blank) {
+            bool nextBlank = nextAt >= text.size() || IsBlank(text.substr(nextAt, nextEnd - nextAt));
+            escapeLine(line, LinePlace{false, previousBlank, !nextBlank});
+            if (!nextBlank)
+                source.Put(static_cast<Char>('\\'));
+        }
+        source.Put(static_cast<Char>('\n'));
+        source.MayHandOn(kPieceUnits);
+        previousBlank = blank;
+        at = nextAt;
+        end = nextEnd;
+    }
+    source.HandOn();
+}
+
+}  // namespace
+
+std::string EscapeMarkdownHeading(std::string_view title, UINT codePage)
+{
+    // A heading is one line: each line end, CR LF included, reads as one space.
+    std::string oneLine;
+    oneLine.reserve(title.size());
+    for (size_t at = 0; at < title.size(); ++at) {
+        if (title[at] == '\r' && at + 1 < title.size() && title[at + 1] == '\n')
+            continue;
+        oneLine.push_back(IsLineEnd(static_cast<wchar_t>(title[at])) ? ' ' : title[at]);
+    }
+    Source<char> source(nullptr);
+    EscapeLine(Line<char>(oneLine, codePage), LinePlace{true, true, false}, source);
+    return std::move(source.Text());
+}
+
+void EscapeMarkdownParagraphs(std::string_view text, UINT codePage,
+                              const MarkdownWrite<char>& write)
+{
+    Source<char> source(&write);
+    EscapeLines(text, source, [&](std::string_view line, const LinePlace& place) {
+        EscapeLine(Line<char>(line, codePage), place, source);
+    });
+}
+
+size_t EscapeMarkdownParagraphs(std::wstring_view text, const MarkdownWrite<wchar_t>& write)
+{
+    Source<wchar_t> source(&write);
+    std::wstring cleaned;
+    EscapeLines(text, source, [&](std::wstring_view line, const LinePlace& place) {
+        cleaned.clear();
+        for (wchar_t unit : line)
+            if (unit != 0xFEFF)
+                cleaned.push_back(unit == L'\0' ? L' ' : unit);
+        EscapeLine(Line<wchar_t>(cleaned), place, source);
+    });
+    // Those on blank lines too, which are written as nothing.
+    return static_cast<size_t>(std::count(text.begin(), text.end(), L'\0'));
+}
