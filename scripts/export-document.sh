@@ -3,7 +3,9 @@
 # setup: it installs what is missing, builds the plug-in and the host, starts a display and a
 # Wine server of its own, answers the options dialog with the output file, and stops what it
 # started at the end. Further arguments are host options (kerrow-host --help), such as
-# --rtf skip or --full-path off. Exits with the host's code (0: exported).
+# --rtf skip or --full-path off. The host's messages name the folder and the file as they were
+# given here. Exits with the host's code (0: exported; 8: interrupted with Ctrl-C, the file
+# then holds the pages exported before).
 #   bash scripts/export-document.sh DOCUMENT OUTPUT [host options]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +17,8 @@ if [ ! -d "$1" ]; then
   echo "export-document: no document folder $1" >&2
   exit 4
 fi
+document_name=$1
+out_name=$2
 document=$(cd "$1" && pwd)
 out=$2
 shift 2
@@ -30,5 +34,6 @@ document_w=$(env LC_ALL=ru_RU.UTF-8 winepath -w "$document" 2>/dev/null)
 out_w=$(env LC_ALL=ru_RU.UTF-8 winepath -w "$out" 2>/dev/null)
 status=0
 "$root/scripts/wine-run.sh" "$KERROW_BUILD/bin/kerrow-host.exe" export "$document_w" \
-  --answer "$out_w" "$@" </dev/null || status=$?
+  --answer "$out_w" --document-name "$document_name" --output-name "$out_name" "$@" \
+  </dev/null || status=$?
 exit "$status"

@@ -33,10 +33,14 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# A first install downloads several hundred MB and takes minutes: apt's lines show how far it
+# has come.
 if [ "${#missing[@]}" -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+  echo "setup: reading the package lists"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q -o Dpkg::Use-Pty=0 \
+    --no-install-recommends "${missing[@]}"
 fi
 # Wine takes its ANSI code page (1251) from the locale's name and the encoding of Linux file
 # names from the locale itself: without the glibc locale, Cyrillic file names lose their

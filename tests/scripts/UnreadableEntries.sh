@@ -36,10 +36,10 @@ if [ "$status" -ne 5 ]; then
   echo "FAILED: exit code $status, not 5 (124: the host waited until it was ended)" >&2
   failures=$((failures + 1))
 fi
-expect "page a locked: cannot list the folder (error 5); skipped"
+expect "page a locked: cannot list the folder: Доступ запрещён; skipped"
 expect "page c pipe: a pipe, not a file; skipped"
 expect "page d device: a device, not a file; skipped"
-expect "page e no search: cannot list the folder (error 5); skipped"
+expect "page e no search: cannot list the folder: Доступ запрещён; skipped"
 expect "; 4 could not be read"
 if ! iconv -f CP1251 -t UTF-8 "$work/out/out.txt" 2>/dev/null | grep -qx $'kept\r'; then
   echo "FAILED: the readable page is not in the output" >&2

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,32 @@ private:
 HostRun RunHost(const std::vector<std::string>& args, const std::string& outputLog)
 {
     return HostProcess(args, outputLog).Wait();
+}
+
+// The system's words for an error, as a person should read them in the host's messages.
+std::string SystemWords(DWORD error)
+{
+    wchar_t words[512] = {};
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, words, 512, nullptr);
+    std::wstring text(words, length);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
+                             text.back() == L' ' || text.back() == L'.'))
+        text.pop_back();
+    return Utf8FromWide(text);
+}
+
+// A file of `size` bytes that holds no data on the disk: only its end is written.
+void WriteSparseFile(const std::string& pathUtf8, uint64_t size)
+{
+    HANDLE file = CreateFileW(WideFromUtf8(pathUtf8.c_str()).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(SetEndOfFile(file));
+    CloseHandle(file);
 }
 
 // A small document with a page of every kind, Cyrillic among them.
@@ -373,7 +401,8 @@ TEST_F(HostProgramTest, PagesThatCannotBeReadAreToldAndSkipped)
     CloseHandle(held);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 5u) << run.output;
-    EXPECT_NE(run.output.find(u8"page a Заметки: cannot open the file (error 32); skipped"),
+    EXPECT_NE(run.output.find(u8"page a Заметки: cannot open the file: " + SystemWords(32) +
+                              "; skipped"),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("page d broken: cannot convert it to plain text; left out"),
@@ -390,30 +419,163 @@ TEST_F(HostProgramTest, PagesThatCannotBeReadAreToldAndSkipped)
                   BlockWithoutPath("e old", Ansi(u8"Старый текст")));
 }
 
+// Pages of other kinds are handed with an empty content and never opened: a file another
+// program holds whole, or one of many gigabytes, costs the pass nothing.
+TEST_F(HostProgramTest, PagesOfOtherKindsAreNeverRead)
+{
+    WriteSparseFile(document_ + "\\d movie.mp4", 3ull << 30);
+    std::wstring other = WideFromUtf8((document_ + "\\c other.dat").c_str());
+    HANDLE held = CreateFileW(other.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    HostRun run = Export({"--full-path", "off"});
+    CloseHandle(held);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("(2 text, 1 formatted, 1 web, 2 of other kinds)"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadFileBytes(output_),
+              BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
+                  BlockWithoutPath(Ansi(u8"b Папка"), "") +
+                  BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
+                  BlockWithoutPath("web", Ansi(u8"Веб & страница")));
+}
+
+// A page larger than the host can hold is told with its size and skipped (files over 4 GB
+// among them, whose size does not fit 32 bits); the rest of the pass goes on.
+TEST_F(HostProgramTest, PageLargerThanTheHostCanHoldIsToldAndSkipped)
+{
+    WriteSparseFile(document_ + "\\d big.txt", 3ull << 30);
+    WriteSparseFile(document_ + "\\e bigger.html", (5ull << 30) + 1);
+    HostRun run = Export({"--full-path", "off"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 5u) << run.output;
+    EXPECT_NE(run.output.find("page d big: the file holds 3221225472 bytes (3072 MB), more than "
+                              "the host can hold (1024 MB); skipped"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("page e bigger: the file holds 5368709121 bytes (5120 MB)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("; 2 could not be read"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFileBytes(output_),
+              BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
+                  BlockWithoutPath(Ansi(u8"b Папка"), "") +
+                  BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
+                  BlockWithoutPath("web", Ansi(u8"Веб & страница")));
+}
+
+// A page larger than what the host reads ahead is read when its turn comes, whole.
+TEST_F(HostProgramTest, PageOverTheReadAheadLimitIsExportedWhole)
+{
+    std::string text, expected;
+    for (int line = 0; text.size() <= 17 * 1024 * 1024; ++line) {
+        std::string words = "line " + std::to_string(line) + " of a long page";
+        text += words + "\n";
+        expected += words + "\r\n";
+    }
+    expected.resize(expected.size() - 2);
+    Write("d long.txt", text);
+    HostRun run = Export({"--full-path", "off"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    std::string output = ReadFileBytes(output_);
+    EXPECT_TRUE(output.find(BlockWithoutPath("d long", expected)) != std::string::npos);
+}
+
+// The export's own output inside the document is no page of it, under its name or another
+// (a hard link): a second export into the same file writes what the first wrote.
+TEST_F(HostProgramTest, OutputFileInsideTheDocumentIsNoPage)
+{
+    output_ = document_ + "\\z out.txt";
+    HostRun run = Export({"--full-path", "off"});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    std::string first = ReadFileBytes(output_);
+    ASSERT_TRUE(CreateHardLinkA((document_ + "\\y link.txt").c_str(), output_.c_str(), nullptr));
+    run = Export({"--full-path", "off"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(ReadFileBytes(output_), first);
+    EXPECT_EQ(first, BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
+                         BlockWithoutPath(Ansi(u8"b Папка"), "") +
+                         BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
+                         BlockWithoutPath("web", Ansi(u8"Веб & страница")));
+}
+
+// A document whose only page cannot be read exports nothing and says so by its exit code.
+TEST_F(HostProgramTest, OneUnreadableEntryAloneGivesExitFive)
+{
+    document_ = folder_.File("lone");
+    ASSERT_TRUE(CreateDirectoryA(document_.c_str(), nullptr));
+    Write("only.txt", "text");
+    HANDLE held = CreateFileA((document_ + "\\only.txt").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    HostRun run = Export({});
+    CloseHandle(held);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 5u) << run.output;
+    EXPECT_NE(run.output.find("page only: cannot open the file: " + SystemWords(32) + "; skipped"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadFileBytes(output_), "");
+}
+
+// --decline with a path that no page has answered nothing: the host says so at the end.
+TEST_F(HostProgramTest, DeclinedPathThatNoPageHasIsTold)
+{
+    HostRun run = Export({"--full-path", "off", "--confirm", "on", "--decline", u8"b Папка\\web",
+                          "--decline", u8"b Папка\\нет такой"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find(u8"kerrow-host: --decline b Папка\\нет такой: no page of the "
+                              u8"document has this path"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find(u8"--decline b Папка\\web:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("; 1 declined"), std::string::npos) << run.output;
+}
+
+// A usage error names what was wrong and points to --help in one line; the whole help is
+// printed only when asked for.
 TEST_F(HostProgramTest, ExitCodesTellWhatHappened)
 {
+    const std::string missingDocument = "C:\\no\\such\\document";
     const struct {
         const char* label;
         std::vector<std::string> args;
         DWORD exitCode;
-        const char* said;
+        std::string said;
     } cases[] = {
         {"help", {"--help"}, 0, "--decline PAGE"},
-        {"no arguments", {}, 1, "usage: kerrow-host"},
+        {"no arguments", {}, 1, "kerrow-host: no command: give info or export DOCUMENT"},
         {"unknown option", {"info", "--bogus", "x"}, 1, "kerrow-host: unknown option --bogus"},
         {"unknown command", {"import", "x"}, 1, "kerrow-host: unknown command import"},
-        {"wrong value", {"info", "--html", "yes"}, 1, "kerrow-host: --html takes on or off, not \"yes\""},
-        {"wrong RTF action", {"info", "--rtf", "keep"}, 1,
+        {"wrong value", {"export", document_, "--html", "yes"}, 1,
+         "kerrow-host: --html takes on or off, not \"yes\""},
+        {"wrong RTF action", {"export", document_, "--rtf", "keep"}, 1,
          "kerrow-host: --rtf takes skip or convert, not \"keep\""},
         {"missing value", {"info", "--plugin"}, 1, "kerrow-host: --plugin needs a value"},
         {"no document", {"export"}, 1, "kerrow-host: export needs a document folder"},
+        {"no document after the options", {"export", "--answer", output_}, 1,
+         "kerrow-host: export needs a document folder"},
+        {"two documents", {"export", document_, "C:\\other"}, 1,
+         "kerrow-host: unexpected argument C:\\other"},
+        {"export option given to info", {"info", "--answer", output_}, 1,
+         "kerrow-host: info takes only --plugin, not --answer"},
+        {"memory report asked of info", {"info", "--report-memory"}, 1,
+         "kerrow-host: info takes only --plugin, not --report-memory"},
         {"decline without confirmation",
-         {"export", "C:\\doc", "--answer", "C:\\x.txt", "--decline", "page"}, 1,
+         {"export", document_, "--answer", output_, "--decline", "page"}, 1,
          "kerrow-host: --decline needs --answer and --confirm on"},
-        {"missing document", {"export", "C:\\no\\such\\document", "--answer", "C:\\x.txt"}, 4,
-         "cannot read the document folder"},
+        {"missing document", {"export", missingDocument, "--answer", output_}, 4,
+         "kerrow-host: cannot read the document folder " + missingDocument + ": " +
+             SystemWords(ERROR_PATH_NOT_FOUND)},
+        {"document after the options",
+         {"export", "--plugin", "C:\\no\\such.dll", document_, "--answer", output_}, 2,
+         "C:\\no\\such.dll: cannot load the plug-in module: " + SystemWords(ERROR_MOD_NOT_FOUND)},
         {"plug-in that does not load", {"info", "--plugin", "C:\\no\\such.dll"}, 2,
-         "cannot load the plug-in module"},
+         "cannot load the plug-in module: " + SystemWords(ERROR_MOD_NOT_FOUND)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -421,7 +583,15 @@ TEST_F(HostProgramTest, ExitCodesTellWhatHappened)
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        if (c.exitCode == 1) {
+            EXPECT_NE(run.output.find("kerrow-host --help shows the commands and options."),
+                      std::string::npos)
+                << run.output;
+            EXPECT_EQ(run.output.find("usage:"), std::string::npos) << run.output;
+        }
+        EXPECT_EQ(run.output.find("(error "), std::string::npos) << run.output;
     }
+    EXPECT_FALSE(PathExists(output_));
 }
 
 TEST(DocumentTreeTest, MissingFolderIsRefused)
@@ -510,7 +680,7 @@ TEST(DocumentTreeTest, FileThatIsGoneIsToldAndNotRead)
     page.file = L"C:\\no\\such\\page.txt";
     PageContent content;
     EXPECT_FALSE(PageReader().Read(page, content));
-    EXPECT_EQ(content.note, "cannot open the file (error 3)");
+    EXPECT_EQ(content.note, "cannot open the file: " + SystemWords(ERROR_PATH_NOT_FOUND));
 }
 
 // Pages read ahead on several threads arrive in their order, each with its own content, among
@@ -539,7 +709,7 @@ TEST(PageReadAheadTest, HandsEveryPageOverInItsOrder)
         bool read = readAhead.TakeNext(content);
         EXPECT_EQ(read, !isGone(i));
         if (isGone(i))
-            EXPECT_EQ(content.note, "cannot open the file (error 3)");
+            EXPECT_EQ(content.note, "cannot open the file: " + SystemWords(ERROR_PATH_NOT_FOUND));
         else
             EXPECT_EQ(content.bytes, isFolder(i) ? std::string() : textOf(i));
     }
@@ -560,6 +730,83 @@ TEST(DocumentTreeTest, PageThatAnotherReaderHoldsIsRead)
     EXPECT_TRUE(PageReader().Read(page, content)) << content.note;
     EXPECT_EQ(content.bytes, "held text");
     CloseHandle(held);
+}
+
+// The walk's pages by their names: the kind by the last extension, the title composed and
+// shown as the path shows it, and only pages of the kinds the host reads have a file to read.
+TEST(DocumentTreeTest, PagesAreNamedAndKindedByTheirEntries)
+{
+    TempFolder folder;
+    std::string document = folder.File("doc");
+    ASSERT_TRUE(CreateDirectoryA(document.c_str(), nullptr));
+    const struct {
+        const char* name;  // UTF-8
+        const char* title; // UTF-8, in code page 1251 as far as it goes
+        int32_t kind;
+        size_t replaced;
+    } cases[] = {
+        {"a report.v2.txt", "a report.v2", kTextPage, 0},
+        {"b notes.TXT", "b notes", kTextPage, 0},
+        {u8"c и\u0306.txt", u8"c й", kTextPage, 0},
+        {u8"d e\u0301.rtf", u8"d e", kFormattedTextPage, 1},  // composed é, which code page 1251 lacks
+        {u8"e \U0001F600 face.htm", "e ? face", kWebPage, 1},
+        {"f trailing  .html", "f trailing  ", kWebPage, 0},
+        {"g movie.mp4", "g movie", kOtherPage, 0},
+        {"h no extension", "h no extension", kOtherPage, 0},
+        {".hidden", ".hidden", kOtherPage, 0},
+    };
+    for (const auto& c : cases) {
+        std::wstring wide = WideFromUtf8((document + "\\" + c.name).c_str());
+        HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.name;
+        CloseHandle(file);
+    }
+    std::vector<DocumentPage> pages;
+    ASSERT_TRUE(WalkDocument(WideFromUtf8(document.c_str()), pages));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string title = Ansi(c.title);
+        auto page = std::find_if(pages.begin(), pages.end(),
+                                 [&](const DocumentPage& p) { return p.title == title; });
+        ASSERT_NE(page, pages.end());
+        EXPECT_EQ(page->path, title);
+        EXPECT_EQ(page->kind, c.kind);
+        EXPECT_EQ(page->titleCharactersReplaced, c.replaced);
+        EXPECT_EQ(page->file.empty(), c.kind == kOtherPage);
+    }
+}
+
+// The read-ahead against a plug-in slower than its readers, over more pages than it holds and
+// more bytes than its limit: every page arrives with its own text, in its order, and the pass
+// ends.
+TEST(PageReadAheadTest, SlowPlugInGetsEveryPagesOwnText)
+{
+    const int kPages = 100;
+    auto textOf = [](int i) {
+        std::string mark = "<";
+        mark += std::to_string(i);
+        mark += '>';
+        std::string text;
+        while (text.size() < 200 * 1024)
+            text += mark;
+        return text;
+    };
+    TempFolder folder;
+    std::vector<DocumentPage> pages(kPages);
+    for (int i = 0; i < kPages; ++i) {
+        std::string path = folder.File(("page " + std::to_string(i) + ".txt").c_str());
+        WriteFileBytes(path, textOf(i));
+        pages[i].file = WideFromUtf8(path.c_str());
+        pages[i].size = textOf(i).size();
+    }
+    PageReadAhead readAhead(pages);
+    Sleep(200);  // the readers fill what they may hold before the first page is taken
+    for (int i = 0; i < kPages; ++i) {
+        PageContent content;
+        ASSERT_TRUE(readAhead.TakeNext(content)) << i;
+        ASSERT_TRUE(content.bytes == textOf(i)) << "page " << i << " holds another text";
+        Sleep(2);
+    }
 }
 
 }  // namespace

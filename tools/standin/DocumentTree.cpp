@@ -1,5 +1,6 @@
 #include "DocumentTree.h"
 
+#include "SystemErrorText.h"
 #include "TextEncoding.h"
 
 #include <windows.h>
@@ -14,6 +15,66 @@ struct Entry {
     std::wstring name;
     bool isFolder;
     uint64_t size;
+    FILETIME written;
+};
+
+// What a file or folder is, whatever name or link reaches it: a link to a folder has the
+// folder's identity.
+struct FileIdentity {
+    DWORD volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity& other) const
+    {
+        return volume == other.volume && index == other.index;
+    }
+};
+
+// False, with `identity` unchanged, when the path cannot be opened. Opening for no access
+// asks nothing of the file's sharing, so a file another program holds has an identity too.
+bool IdentityOf(const std::wstring& path, FileIdentity& identity)
+{
+    HANDLE handle = CreateFileW(path.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    bool known = GetFileInformationByHandle(handle, &information) != FALSE;
+    CloseHandle(handle);
+    if (known)
+        identity = {information.dwVolumeSerialNumber,
+                    (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    return known;
+}
+
+// The file the walk leaves out, known by its identity. Only an entry of its size and time of
+// writing can be it, so only such an entry is opened to compare.
+class LeftOutFile {
+public:
+    explicit LeftOutFile(const std::wstring& path)
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        exists_ = !path.empty() &&
+                  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+                  !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                  IdentityOf(path, identity_);
+        size_ = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        written_ = data.ftLastWriteTime;
+    }
+
+    bool Is(const Entry& entry, const std::wstring& path) const
+    {
+        FileIdentity identity;
+        return exists_ && !entry.isFolder && entry.size == size_ &&
+               CompareFileTime(&entry.written, &written_) == 0 && IdentityOf(path, identity) &&
+               identity == identity_;
+    }
+
+private:
+    bool exists_ = false;
+    FileIdentity identity_;
+    uint64_t size_ = 0;
+    FILETIME written_ = {};
 };
 
 std::wstring Extension(const std::wstring& name)
@@ -34,9 +95,39 @@ std::wstring TitleOf(const Entry& entry)
     return dot == std::wstring::npos || dot == 0 ? entry.name : entry.name.substr(0, dot);
 }
 
+// A name in normalization form C: a letter and its combining marks become the one character
+// the code page may hold (the system composes; a name it cannot compose stays as it is).
+std::wstring Composed(const std::wstring& name)
+{
+    if (name.empty())
+        return name;
+    int size = NormalizeString(NormalizationC, name.c_str(), static_cast<int>(name.size()),
+                               nullptr, 0);
+    if (size <= 0)
+        return name;
+    std::wstring composed(static_cast<size_t>(size), L'\0');
+    size = NormalizeString(NormalizationC, name.c_str(), static_cast<int>(name.size()),
+                           &composed[0], size);
+    if (size <= 0)
+        return name;
+    composed.resize(static_cast<size_t>(size));
+    return composed;
+}
+
+// A character outside the basic plane is one character of the name: written as one "?", as it
+// is counted once among the characters the code page lacks.
+std::wstring OneMarkForEachSurrogatePair(std::wstring name)
+{
+    for (size_t at = 0; at + 1 < name.size(); ++at) {
+        if (IS_HIGH_SURROGATE(name[at]) && IS_LOW_SURROGATE(name[at + 1]))
+            name.replace(at, 2, 1, L'?');
+    }
+    return name;
+}
+
 std::string LastErrorText()
 {
-    return "error " + std::to_string(GetLastError());
+    return SystemErrorText(GetLastError());
 }
 
 // The folder's entries sorted by name; false, with the system's error, when it cannot be
@@ -52,7 +143,8 @@ bool SortedEntries(const std::wstring& folder, std::vector<Entry>& entries)
         if (name == L"." || name == L"..")
             continue;
         entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                           (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow});
+                           (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
+                           found.ftLastWriteTime});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -62,40 +154,88 @@ bool SortedEntries(const std::wstring& folder, std::vector<Entry>& entries)
     return true;
 }
 
-void AddEntries(const std::vector<Entry>& entries, const std::wstring& folder,
-                const std::string& parentPath, std::vector<DocumentPage>& pages)
-{
-    for (const Entry& entry : entries) {
-        std::wstring full = folder + L"\\" + entry.name;
-        DocumentPage page;
-        std::wstring title = TitleOf(entry);
-        page.title = HostText::AnsiFromWide(title);
-        page.titleCharactersReplaced = HostText::CountCharactersAnsiLacks(title);
-        page.path = parentPath.empty() ? page.title : parentPath + "\\" + page.title;
-        if (!entry.isFolder) {
-            page.file = full;
-            page.size = entry.size;
-            std::wstring extension = Extension(entry.name);
-            if (extension == L".txt") {
-                page.kind = kTextPage;
-            } else if (extension == L".rtf") {
-                page.kind = kFormattedTextPage;
-                page.needsConversion = true;
-            } else if (extension == L".html" || extension == L".htm") {
-                page.kind = kWebPage;
-                page.needsConversion = true;
-            } else {
-                page.kind = kOtherPage;
+// Walks the tree below one folder. `above` holds the identities of the folders on the way
+// down to it, the document's own first.
+class DocumentWalk {
+public:
+    DocumentWalk(const FileIdentity& document, const std::wstring& leftOut,
+                 std::vector<DocumentPage>& pages)
+        : leftOut_(leftOut), pages_(pages), above_{document}
+    {
+    }
+
+    void AddEntries(const std::vector<Entry>& entries, const std::wstring& folder,
+                    const std::string& parentPath)
+    {
+        for (const Entry& entry : entries) {
+            std::wstring full = folder + L"\\" + entry.name;
+            if (leftOut_.Is(entry, full))
+                continue;
+            DocumentPage page = PageOf(entry, full, parentPath);
+            std::vector<Entry> children;
+            FileIdentity identity;
+            bool walkChildren = entry.isFolder && ChildrenOf(full, page, children, identity);
+            pages_.push_back(page);
+            if (walkChildren) {
+                above_.push_back(identity);
+                AddEntries(children, full, page.path);
+                above_.pop_back();
             }
         }
-        std::vector<Entry> children;
-        if (entry.isFolder && !SortedEntries(full, children))
-            page.unreadable = "cannot list the folder (" + LastErrorText() + ")";
-        pages.push_back(page);
-        if (entry.isFolder)
-            AddEntries(children, full, page.path, pages);
     }
-}
+
+private:
+    // Lists a folder page's entries; false, with why in the page, when they are not walked.
+    bool ChildrenOf(const std::wstring& folder, DocumentPage& page, std::vector<Entry>& children,
+                    FileIdentity& identity) const
+    {
+        if (!SortedEntries(folder, children)) {
+            page.unreadable = "cannot list the folder: " + LastErrorText();
+            return false;
+        }
+        if (!IdentityOf(folder, identity)) {
+            page.unreadable = "cannot open the folder: " + LastErrorText();
+            return false;
+        }
+        if (std::find(above_.begin(), above_.end(), identity) != above_.end()) {
+            page.note = "a link to a folder it is in: not followed, so that the walk ends";
+            return false;
+        }
+        return true;
+    }
+
+    DocumentPage PageOf(const Entry& entry, const std::wstring& full,
+                        const std::string& parentPath) const
+    {
+        DocumentPage page;
+        std::wstring title = Composed(TitleOf(entry));
+        page.titleCharactersReplaced = HostText::CountCharactersAnsiLacks(title);
+        page.title = HostText::AnsiFromWide(OneMarkForEachSurrogatePair(title));
+        page.path = parentPath.empty() ? page.title : parentPath + "\\" + page.title;
+        if (entry.isFolder)
+            return page;
+        std::wstring extension = Extension(entry.name);
+        if (extension == L".txt") {
+            page.kind = kTextPage;
+        } else if (extension == L".rtf") {
+            page.kind = kFormattedTextPage;
+            page.needsConversion = true;
+        } else if (extension == L".html" || extension == L".htm") {
+            page.kind = kWebPage;
+            page.needsConversion = true;
+        } else {
+            page.kind = kOtherPage;
+            return page;
+        }
+        page.file = full;
+        page.size = entry.size;
+        return page;
+    }
+
+    LeftOutFile leftOut_;
+    std::vector<DocumentPage>& pages_;
+    std::vector<FileIdentity> above_;
+};
 
 // Owns one open file of the document.
 class PageFile {
@@ -140,12 +280,12 @@ public:
     }
     bool Rewind() { return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == 0; }
     // The file's size in bytes, which bounds its text in the ANSI code page too; 0 if unknown.
-    size_t Size() const
+    uint64_t Size() const
     {
         LARGE_INTEGER size = {};
         if (!GetFileSizeEx(handle_, &size))
             return 0;
-        return static_cast<size_t>(size.QuadPart);
+        return static_cast<uint64_t>(size.QuadPart);
     }
 
 private:
@@ -439,14 +579,16 @@ ReadEnd ReadTextPage(PageFile& file, std::string& buffer, std::wstring& wide,
 
 }  // namespace
 
-bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages)
+bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages,
+                  const std::wstring& leftOut)
 {
     DWORD attributes = GetFileAttributesW(folder.c_str());
     std::vector<Entry> entries;
+    FileIdentity identity;
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !SortedEntries(folder, entries))
+        !SortedEntries(folder, entries) || !IdentityOf(folder, identity))
         return false;
-    AddEntries(entries, folder, std::string(), pages);
+    DocumentWalk(identity, leftOut, pages).AddEntries(entries, folder, std::string());
     return true;
 }
 
@@ -457,26 +599,33 @@ bool PageReader::Read(const DocumentPage& page, PageContent& content)
     content.bytes.clear();
     content.needsConversion = false;
     content.wide.Clear();
-    content.note = page.unreadable;
+    content.note = page.unreadable.empty() ? page.note : page.unreadable;
     if (!page.unreadable.empty())
         return false;
     if (page.file.empty())
         return true;
     PageFile file(page.file);
     if (!file.IsOpen()) {
-        content.note = "cannot open the file (" + LastErrorText() + ")";
+        content.note = "cannot open the file: " + LastErrorText();
         return false;
     }
     content.note = file.NotAFile();
     if (!content.note.empty())
         return false;
+    uint64_t size = file.Size();
+    if (size > kLargestPage) {
+        content.note = "the file holds " + std::to_string(size) + " bytes (" +
+                       std::to_string(size >> 20) + " MB), more than the host can hold (" +
+                       std::to_string(kLargestPage >> 20) + " MB)";
+        return false;
+    }
     // One block of the final size: growing a large page step by step would need the old and
     // the new block at once, which a 32-bit process's address space may not hold.
-    content.bytes.reserve(file.Size());
+    content.bytes.reserve(static_cast<size_t>(size));
     ReadEnd end = page.kind == kTextPage ? ReadTextPage(file, buffer_, wide_, content)
                                  : ReadBytes(file, buffer_, content.bytes);
     if (end == ReadEnd::kWhole)
         return true;
-    content.note = "cannot read the file (" + LastErrorText() + ")";
+    content.note = "cannot read the file: " + LastErrorText();
     return false;
 }

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleInterruption.h"
 #include "DocumentTree.h"
 #include "HostWindow.h"
 #include "OptionsAnswerer.h"
 #include "PluginSession.h"
 #include "ProgramArguments.h"
+#include "SystemErrorText.h"
 #include "TextEncoding.h"
 #include "res/resource.h"
 
@@ -28,6 +30,7 @@ enum ExitCode {
     kPagesUnread = 5,    // the pass ran, but some pages could not be read or converted
     kOutOfMemory = 6,
     kPathRefused = 7,    // the dialog refused the output path
+    kInterrupted = 8,    // Ctrl-C or the console's closing ended the pass early
 };
 
 const char kUsageText[] =
@@ -36,6 +39,7 @@ const char kUsageText[] =
     "           [--answer OUTPUT [--rtf skip|convert] [--html on|off] [--full-path on|off]\n"
     "            [--confirm on|off] [--show on|off] [--utf8 on|off] [--markdown on|off]\n"
     "            [--decline PAGE]...]\n"
+    "           [--document-name NAME] [--output-name NAME]\n"
     "       kerrow-host --help\n"
     "\n"
     "  info              print what the plug-in reports when it is identified\n"
@@ -55,18 +59,21 @@ const char kUsageText[] =
     "  --utf8 on|off       write the file in UTF-8 (default off)\n"
     "  --markdown on|off   write every page as Markdown, a heading at its depth (default off)\n"
     "  --decline PAGE      answer No for the page with this path (may be repeated)\n"
+    "  --document-name NAME, --output-name NAME\n"
+    "                    how the host's messages name the document and the output file\n"
+    "                    (scripts/export-document.sh passes the Linux paths it was given)\n"
     "\n"
     "Dialogs need an X display (scripts/wine-run.sh runs the host; the scripts start Xvfb).\n"
     "Exit codes: 0 exported, 1 usage, 2 the plug-in failed or told of a failure, 3 cancelled,\n"
     "4 no document folder, 5 some pages could not be read, 6 out of memory, 7 the dialog\n"
-    "refused the output path. A notice of the plug-in (characters replaced, pages it could not\n"
-    "have converted) is no failure.\n";
+    "refused the output path, 8 interrupted (Ctrl-C: the pass ends after the page it is at).\n"
+    "A notice of the plug-in (characters replaced, pages it could not have converted) is no\n"
+    "failure.\n";
 
 int Usage(const std::string& error)
 {
-    if (!error.empty())
-        std::fprintf(stderr, "kerrow-host: %s\n\n", error.c_str());
-    std::fputs(kUsageText, stderr);
+    std::fprintf(stderr, "kerrow-host: %s\nkerrow-host --help shows the commands and options.\n",
+                 error.c_str());
     return kUsage;
 }
 
@@ -86,6 +93,8 @@ struct CommandLine {
     bool reportMemory = false;
     DialogAnswers dialog;
     QuestionAnswers questions;
+    std::string documentName;  // UTF-8, as messages name the document
+    std::string outputName;    // UTF-8, as messages name the output file
 };
 
 bool ParseSwitch(const std::wstring& value, bool& flag)
@@ -97,38 +106,47 @@ bool ParseSwitch(const std::wstring& value, bool& flag)
     return false;
 }
 
-// Reads the command line into `line`; false, with what was wrong in `error` (empty when there
-// are no arguments at all), when it cannot be run.
+// Reads the command line into `line`; false, with what was wrong in `error`, when it cannot be
+// run. The document of `export` may stand before or after its options.
 bool Parse(const std::vector<std::wstring>& args, CommandLine& line, std::string& error)
 {
     auto utf8 = [](const std::wstring& text) { return HostText::Utf8FromWide(text); };
-    if (args.empty())
-        return false;
-    line.command = args[0];
-    size_t i = 1;
-    if (line.command == L"export") {
-        if (args.size() < 2) {
-            error = "export needs a document folder";
-            return false;
-        }
-        line.document = args[i++];
-    } else if (line.command != L"info") {
-        error = "unknown command " + utf8(line.command);
+    if (args.empty()) {
+        error = "no command: give info or export DOCUMENT";
         return false;
     }
-    for (; i < args.size(); ++i) {
+    line.command = args[0];
+    if (line.command != L"export" && line.command != L"info") {
+        error = "unknown command " + utf8(line.command) + ": give info or export DOCUMENT";
+        return false;
+    }
+    bool isExport = line.command == L"export";
+    for (size_t i = 1; i < args.size(); ++i) {
         const std::wstring& name = args[i];
-        if (name == L"--report-memory") {
-            line.reportMemory = true;
+        if (name.compare(0, 2, L"--") != 0) {
+            if (!isExport || !line.document.empty()) {
+                error = "unexpected argument " + utf8(name);
+                return false;
+            }
+            line.document = name;
             continue;
         }
-        static const wchar_t* const kOptions[] = {L"--plugin", L"--answer",  L"--rtf",
-                                                  L"--html",   L"--full-path", L"--confirm",
-                                                  L"--show",   L"--utf8",      L"--markdown",
-                                                  L"--decline"};
+        static const wchar_t* const kOptions[] = {
+            L"--plugin",  L"--answer",  L"--rtf",           L"--html",
+            L"--full-path", L"--confirm", L"--show",        L"--utf8",
+            L"--markdown", L"--decline", L"--report-memory", L"--document-name",
+            L"--output-name"};
         if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions)) {
             error = "unknown option " + utf8(name);
             return false;
+        }
+        if (!isExport && name != L"--plugin") {
+            error = "info takes only --plugin, not " + utf8(name);
+            return false;
+        }
+        if (name == L"--report-memory") {
+            line.reportMemory = true;
+            continue;
         }
         if (i + 1 >= args.size()) {
             error = utf8(name) + " needs a value";
@@ -158,6 +176,10 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line, std::string
             ok = ParseSwitch(value, line.dialog.utf8Output);
         } else if (name == L"--markdown") {
             ok = ParseSwitch(value, line.dialog.markdownOutput);
+        } else if (name == L"--document-name") {
+            line.documentName = utf8(value);
+        } else if (name == L"--output-name") {
+            line.outputName = utf8(value);
         } else {
             line.questions.declinedPages.push_back(HostText::AnsiFromWide(value));
         }
@@ -166,6 +188,10 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line, std::string
             return false;
         }
     }
+    if (isExport && line.document.empty()) {
+        error = "export needs a document folder";
+        return false;
+    }
     // Only a page question can be answered No, and the host answers questions only when it
     // answers the dialog with confirmation on.
     if (!line.questions.declinedPages.empty() && !(line.answer && line.dialog.confirmForPages)) {
@@ -173,6 +199,10 @@ bool Parse(const std::vector<std::wstring>& args, CommandLine& line, std::string
                 "declined";
         return false;
     }
+    if (line.documentName.empty())
+        line.documentName = utf8(line.document);
+    if (line.outputName.empty())
+        line.outputName = line.dialog.outputPath;
     return true;
 }
 
@@ -196,7 +226,7 @@ void PrintSummary(const PluginSession::PassReport& report, const CommandLine& li
                     kinds[kWebPage];
     std::printf("kerrow-host: %u pages of %s handed to the plug-in (%u text, %u formatted, "
                 "%u web, %u of other kinds); %u declined",
-                static_cast<unsigned>(handed), HostText::Utf8FromWide(line.document).c_str(),
+                static_cast<unsigned>(handed), line.documentName.c_str(),
                 static_cast<unsigned>(kinds[kTextPage]),
                 static_cast<unsigned>(kinds[kFormattedTextPage]),
                 static_cast<unsigned>(kinds[kWebPage]), static_cast<unsigned>(kinds[kOtherPage]),
@@ -204,7 +234,7 @@ void PrintSummary(const PluginSession::PassReport& report, const CommandLine& li
     if (report.unreadable > 0)
         std::printf("; %u could not be read", static_cast<unsigned>(report.unreadable));
     if (line.answer)
-        std::printf("; output %s", line.dialog.outputPath.c_str());
+        std::printf("; output %s", line.outputName.c_str());
     std::printf("\n");
     if (report.titleCharactersReplaced > 0)
         std::fprintf(stderr,
@@ -235,14 +265,42 @@ void PrintPeakMemory()
                     static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0));
 }
 
-int Export(PluginSession& plugin, const CommandLine& line)
+// A path named with --decline that no page of the document has: it answered nothing.
+void TellDeclinedPathsNoPageHas(const std::vector<DocumentPage>& pages, const CommandLine& line)
 {
-    std::vector<DocumentPage> pages;
-    if (!WalkDocument(line.document, pages)) {
-        std::fprintf(stderr, "kerrow-host: cannot read the document folder %s\n",
-                     HostText::Utf8FromWide(line.document).c_str());
-        return kNoDocument;
+    for (const std::string& declined : line.questions.declinedPages) {
+        bool found = std::any_of(pages.begin(), pages.end(),
+                                 [&](const DocumentPage& page) { return page.path == declined; });
+        if (!found)
+            std::fprintf(stderr, "kerrow-host: --decline %s: no page of the document has this path\n",
+                         HostText::Utf8FromAnsi(declined).c_str());
     }
+}
+
+// The plug-in's message as the user gave the paths: the output path it was typed becomes
+// the name the user knows it by.
+std::string AsTheUserNamedIt(std::string message, const CommandLine& line)
+{
+    const std::string& typed = line.dialog.outputPath;
+    if (typed.empty() || typed == line.outputName)
+        return message;
+    for (size_t at = message.find(typed); at != std::string::npos;
+         at = message.find(typed, at + line.outputName.size()))
+        message.replace(at, typed.size(), line.outputName);
+    return message;
+}
+
+// Tells how a pass that ended early left the file.
+void TellEndedEarly(const char* why, const PluginSession::PassReport& report, size_t pages)
+{
+    std::fprintf(stderr,
+                 "kerrow-host: %s: the pass was ended after %u of %u pages; the file holds the "
+                 "blocks of the pages handed before\n",
+                 why, static_cast<unsigned>(report.pagesTaken), static_cast<unsigned>(pages));
+}
+
+int Export(PluginSession& plugin, const CommandLine& line, const std::vector<DocumentPage>& pages)
+{
     Host().answers = line.questions;
     Host().answers.unattended = line.answer;
 
@@ -259,9 +317,10 @@ int Export(PluginSession& plugin, const CommandLine& line)
     } else {
         result = plugin.ExportDocument(pages, report, error);
     }
+    ConsoleInterruption::PassEnded();
     bool toldOfFailure = false;
     for (const std::string& message : messages) {
-        std::fprintf(stderr, "Kerrow: %s\n", message.c_str());
+        std::fprintf(stderr, "Kerrow: %s\n", AsTheUserNamedIt(message, line).c_str());
         toldOfFailure = toldOfFailure || TellsOfFailure(message, plugin);
     }
     if (line.reportMemory)
@@ -273,7 +332,7 @@ int Export(PluginSession& plugin, const CommandLine& line)
         return kPluginFailed;
     case PluginSession::PassResult::Cancelled:
         if (!refusal.empty()) {
-            std::fprintf(stderr, "Kerrow: %s\n", refusal.c_str());
+            std::fprintf(stderr, "Kerrow: %s\n", AsTheUserNamedIt(refusal, line).c_str());
             std::fputs("kerrow-host: the dialog refused the output path; nothing was exported\n",
                        stderr);
             return kPathRefused;
@@ -287,10 +346,19 @@ int Export(PluginSession& plugin, const CommandLine& line)
         }
         std::fputs("kerrow-host: the export was cancelled\n", stderr);
         return kCancelled;
+    case PluginSession::PassResult::OutOfMemory:
+        PrintSummary(report, line);
+        TellEndedEarly("out of memory", report, pages.size());
+        return kOutOfMemory;
+    case PluginSession::PassResult::Interrupted:
+        PrintSummary(report, line);
+        TellEndedEarly("interrupted", report, pages.size());
+        return kInterrupted;
     case PluginSession::PassResult::Exported:
         break;
     }
     PrintSummary(report, line);
+    TellDeclinedPathsNoPageHas(pages, line);
     if (toldOfFailure)
         return kPluginFailed;
     return report.unreadable > 0 ? kPagesUnread : kExported;
@@ -306,8 +374,31 @@ int Run(const std::vector<std::wstring>& args)
     std::string error;
     if (!Parse(args, line, error))
         return Usage(error);
+    ConsoleInterruption::Watch();
+    // The document is walked before any window is made, so that a missing folder is told
+    // the same way with a display or without one.
+    std::vector<DocumentPage> pages;
+    if (line.command == L"export") {
+        std::wstring output = HostText::WideFromUtf8(line.dialog.outputPath);
+        if (!WalkDocument(line.document, pages, output)) {
+            std::fprintf(stderr, "kerrow-host: cannot read the document folder %s: %s\n",
+                         line.documentName.c_str(), SystemErrorText(GetLastError()).c_str());
+            return kNoDocument;
+        }
+        if (ConsoleInterruption::Requested()) {
+            std::fputs("kerrow-host: interrupted before the pass started; nothing was exported\n",
+                       stderr);
+            return kInterrupted;
+        }
+    }
     if (!CreateMainWindow()) {
-        std::fputs("kerrow-host: cannot create the main window\n", stderr);
+        // Without an X display Wine makes no window and sets no error code.
+        DWORD failure = GetLastError();
+        std::fprintf(stderr, "kerrow-host: cannot create the main window: %s\n",
+                     failure != ERROR_SUCCESS
+                         ? SystemErrorText(failure).c_str()
+                         : "no display (windows need an X display: set DISPLAY, or run the host "
+                           "through the scripts, which start Xvfb)");
         return kPluginFailed;
     }
     PluginSession plugin;
@@ -316,7 +407,7 @@ int Run(const std::vector<std::wstring>& args)
                      error.c_str());
         return kPluginFailed;
     }
-    return line.command == L"info" ? ShowInfo(plugin) : Export(plugin, line);
+    return line.command == L"info" ? ShowInfo(plugin) : Export(plugin, line, pages);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "PageReadAhead.h"
 
+#include <exception>
 #include <new>
+#include <string>
 #include <utility>
 
 PageReadAhead::PageReadAhead(const std::vector<DocumentPage>& pages)
@@ -43,10 +45,18 @@ void PageReadAhead::Run(PageReader& reader)
         PageContent content;
         bool read = false;
         bool outOfMemory = false;
+        // Nothing may leave a reader's thread: an exception there would end the process
+        // without the end of the pass, and the pages already handed over would be lost.
         try {
             read = reader.Read(pages_[index], content);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
+        } catch (const std::exception& failure) {
+            content = PageContent();
+            content.note = std::string("cannot read the file: ") + failure.what();
+        } catch (...) {
+            content = PageContent();
+            content.note = "cannot read the file";
         }
         lock.lock();
         Slot& slot = slots_[index % kAheadPages];

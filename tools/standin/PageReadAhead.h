@@ -14,7 +14,8 @@
 // and closing, most of a small page's cost, are served one at a time whatever the number of
 // readers.) It holds at most kAheadPages pages and about kAheadBytes of files ahead; a file
 // larger than that is read only when no other is held, so that a large document still costs
-// about its largest page.
+// about its largest page. Only the bytes a reader reads count: pages of other kinds, never
+// read, hold nothing.
 class PageReadAhead {
 public:
     // `pages` must outlive the object.
@@ -26,7 +27,8 @@ public:
 
     // The next page's content, as PageReader::Read gives it, waiting until it is read; the
     // page taken before it no longer counts as held. Called at most once for every page.
-    // Throws std::bad_alloc when its reader ran out of memory.
+    // Throws std::bad_alloc when its reader ran out of memory; no other exception of a reader
+    // leaves it (the page is then unreadable, and its note says why).
     bool TakeNext(PageContent& content);
 
 private:

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "ConsoleInterruption.h"
 #include "HostWindow.h"
 #include "PageReadAhead.h"
 #include "PassProgress.h"
+#include "SystemErrorText.h"
 #include "TextEncoding.h"
 #include "host/EntryPoints.h"
 #include "host/ProcAddress.h"
@@ -17,6 +19,56 @@ template <size_t Size>
 std::string FieldText(const char (&field)[Size])
 {
     return std::string(field, strnlen(field, Size));
+}
+
+// Hands the pages to the plug-in's page procedure in their order, until every page is taken or
+// the user asks to stop. Throws std::bad_alloc when the host runs out of memory.
+void HandPages(PageProc pageProc, const std::vector<DocumentPage>& pages, void* userData,
+               PluginSession::PassReport& report)
+{
+    PageReadAhead readAhead(pages);
+    PassProgress progress(pages.size());
+    for (; report.pagesTaken < pages.size(); ++report.pagesTaken) {
+        if (ConsoleInterruption::Requested())
+            return;
+        const DocumentPage& page = pages[report.pagesTaken];
+        progress.SetDone(report.pagesTaken);
+        PageContent content;
+        bool read = readAhead.TakeNext(content);
+        if (!content.note.empty())
+            std::fprintf(stderr, "kerrow-host: page %s: %s%s\n",
+                         HostText::Utf8FromAnsi(page.path).c_str(), content.note.c_str(),
+                         read ? "" : "; skipped");
+        if (!read) {
+            ++report.unreadable;
+            continue;
+        }
+        PageInfo info = {};
+        info.size = sizeof(info);
+        info.path = page.path.c_str();
+        info.title = page.title.c_str();
+        info.content = content.bytes.c_str();
+        info.needsConversion = page.needsConversion || content.needsConversion ? 1 : 0;
+        info.pageKind = page.kind;
+        info.userData = userData;
+        Host().page = &page;
+        Host().content = &content;
+        Host().conversionFailed = false;
+        Host().conversionOutOfMemory = false;
+        pageProc(&info);
+        Host().page = nullptr;
+        Host().content = nullptr;
+        // Out of memory ends the pass as such, not as a page that could not be converted.
+        if (Host().conversionOutOfMemory)
+            throw std::bad_alloc();
+        ++report.handedByKind[page.kind];
+        report.titleCharactersReplaced += page.titleCharactersReplaced;
+        if (Host().conversionFailed) {
+            std::fprintf(stderr, "kerrow-host: page %s: cannot convert it to plain text; left out\n",
+                         HostText::Utf8FromAnsi(page.path).c_str());
+            ++report.unreadable;
+        }
+    }
 }
 
 }  // namespace
@@ -31,7 +83,7 @@ bool PluginSession::Load(const std::wstring& modulePath, std::string& error)
 {
     module_ = LoadLibraryW(modulePath.c_str());
     if (module_ == nullptr) {
-        error = "cannot load the plug-in module (error " + std::to_string(GetLastError()) + ")";
+        error = "cannot load the plug-in module: " + SystemErrorText(GetLastError());
         return false;
     }
     auto pluginInfo = ProcAddress<GetPluginInfoProc>(module_, "Vel_GetPluginInfo");
@@ -63,12 +115,20 @@ bool PluginSession::Load(const std::wstring& modulePath, std::string& error)
 
 std::string PluginSession::MessageStart(UINT id) const
 {
-    const wchar_t* text = nullptr;
-    int length = LoadStringW(module_, id, reinterpret_cast<wchar_t*>(&text), 0);
-    if (length <= 0)
-        return std::string();
-    std::wstring format(text, static_cast<size_t>(length));
-    return HostText::Utf8FromWide(format.substr(0, format.find(L'%')));
+    // Loaded as the plug-in loads it, in the ANSI code page: what it shows is this text, with
+    // the characters that code page lacks already replaced.
+    std::string text(256, '\0');
+    for (;;) {
+        int length = LoadStringA(module_, id, &text[0], static_cast<int>(text.size()));
+        if (length <= 0)
+            return std::string();
+        if (static_cast<size_t>(length) < text.size() - 1) {
+            text.resize(static_cast<size_t>(length));
+            break;
+        }
+        text.assign(text.size() * 2, '\0');
+    }
+    return HostText::Utf8FromAnsi(text.substr(0, text.find('%')));
 }
 
 PluginSession::PassResult PluginSession::ExportDocument(const std::vector<DocumentPage>& pages,
@@ -90,47 +150,16 @@ PluginSession::PassResult PluginSession::ExportDocument(const std::vector<Docume
     if (pass.proceed == 0)
         return PassResult::Cancelled;
 
-    PageReadAhead readAhead(pages);
-    PassProgress progress(pages.size());
-    for (size_t done = 0; done < pages.size(); ++done) {
-        const DocumentPage& page = pages[done];
-        progress.SetDone(done);
-        PageContent content;
-        bool read = readAhead.TakeNext(content);
-        if (!content.note.empty())
-            std::fprintf(stderr, "kerrow-host: page %s: %s%s\n",
-                         HostText::Utf8FromAnsi(page.path).c_str(), content.note.c_str(),
-                         read ? "" : "; skipped");
-        if (!read) {
-            ++report.unreadable;
-            continue;
-        }
-        PageInfo info = {};
-        info.size = sizeof(info);
-        info.path = page.path.c_str();
-        info.title = page.title.c_str();
-        info.content = content.bytes.c_str();
-        info.needsConversion = page.needsConversion || content.needsConversion ? 1 : 0;
-        info.pageKind = page.kind;
-        info.userData = pass.userData;
-        Host().page = &page;
-        Host().content = &content;
-        Host().conversionFailed = false;
-        Host().conversionOutOfMemory = false;
-        pageProc(&info);
-        Host().page = nullptr;
-        Host().content = nullptr;
-        // Out of memory ends the pass as such, not as a page that could not be converted.
-        if (Host().conversionOutOfMemory)
-            throw std::bad_alloc();
-        ++report.handedByKind[page.kind];
-        report.titleCharactersReplaced += page.titleCharactersReplaced;
-        if (Host().conversionFailed) {
-            std::fprintf(stderr, "kerrow-host: page %s: cannot convert it to plain text; left out\n",
-                         HostText::Utf8FromAnsi(page.path).c_str());
-            ++report.unreadable;
-        }
+    PassResult result = PassResult::Exported;
+    try {
+        HandPages(pageProc, pages, pass.userData, report);
+        if (report.pagesTaken < pages.size())
+            result = PassResult::Interrupted;
+    } catch (const std::bad_alloc&) {
+        result = PassResult::OutOfMemory;
     }
+    Host().page = nullptr;
+    Host().content = nullptr;
 
     TreePassInfo end = {};
     end.userData = pass.userData;
@@ -138,5 +167,5 @@ PluginSession::PassResult PluginSession::ExportDocument(const std::vector<Docume
         error = "the plug-in refused the end of the pass";
         return PassResult::Failed;
     }
-    return PassResult::Exported;
+    return result;
 }
