@@ -45,7 +45,8 @@ fi
 # Wine takes its ANSI code page (1251) from the locale's name and the encoding of Linux file
 # names from the locale itself: without the glibc locale, Cyrillic file names lose their
 # high bits.
-# The Japanese one (code page 932) is for the tests of a double-byte code page.
+# The Japanese one (code page 932) is for the tests of a double-byte code page, the
+# stand-in host's among them.
 for name in ru_RU ja_JP; do
   if ! locale -a 2>/dev/null | grep -qix "$name.utf8"; then
     echo "setup: generating the $name.UTF-8 locale"

@@ -1,5 +1,6 @@
 # Installs the build into a fresh plug-in folder and unpacks the release archive, and checks
-# that each holds the plug-in (byte for byte the built one) and, for the archive, the README.
+# that each holds the plug-in (byte for byte the built one) and, for the archive, the user's
+# README (docs/user-readme.md, as README.md), not the developers'.
 set(folder ${BUILD}/install-check)
 file(REMOVE_RECURSE ${folder})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${folder}/plugins
@@ -20,8 +21,11 @@ foreach(copy ${folder}/plugins/Kerrow.dll ${folder}/unpacked/Kerrow.dll)
         message(FATAL_ERROR "${copy} is missing or differs from the built Kerrow.dll")
     endif()
 endforeach()
-if(NOT EXISTS ${folder}/unpacked/README.md)
-    message(FATAL_ERROR "the release archive lacks README.md")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${USER_README}
+                        ${folder}/unpacked/README.md
+                RESULT_VARIABLE different)
+if(NOT different EQUAL 0)
+    message(FATAL_ERROR "the release archive lacks the user's README.md")
 endif()
 file(GLOB extra RELATIVE ${folder}/plugins ${folder}/plugins/*)
 if(NOT extra STREQUAL "Kerrow.dll")
