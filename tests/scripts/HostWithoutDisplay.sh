@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Without an X display the stand-in host still checks the document first: a missing folder is
-# exit 4 with its path and the system's words, as with a display; an export that needs the
-# windows says that a display is missing.
+# exit 4 with its path and the system's words, as with a display. (An export that gets as far
+# as its windows is not run here: Wine would start the prefix's desktop without a display, and
+# the next program of the suite could find that desktop still there.)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/scripts/wine-env.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/doc"
-echo text > "$work/doc/page.txt"
 windows_path() { local path="Z:$1"; echo "${path//\//\\}"; }
 
 failures=0
@@ -26,7 +25,5 @@ run_host() {  # expected status, expected words, host arguments...
 }
 run_host 4 "kerrow-host: cannot read the document folder $(windows_path "$work/no such"): Файл не найден" \
   export "$(windows_path "$work/no such")" --answer "$(windows_path "$work/out.txt")"
-run_host 2 "kerrow-host: cannot create the main window: no display" \
-  export "$(windows_path "$work/doc")" --answer "$(windows_path "$work/out.txt")"
 [ "$failures" -eq 0 ] || exit 1
-echo "2 passed, 0 failed: without a display the document is checked first"
+echo "1 passed, 0 failed: without a display the document is checked first"

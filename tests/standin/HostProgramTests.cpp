@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DocumentTree.h"
+#include "ExportedPages.h"
 #include "PageReadAhead.h"
 #include "support/AnsiText.h"
 #include "support/ExpectedBlock.h"
@@ -376,15 +377,39 @@ TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
                   BlockWithoutPath("web", Ansi(u8"Веб & страница")));
 }
 
-TEST_F(HostProgramTest, SummaryCountsThePagesHandedByKind)
+// The summary counts the pages handed by kind, and beside them those the plug-in wrote into
+// the file, as its blocks show them (in either encoding); a file on no disk shows none.
+TEST_F(HostProgramTest, SummaryCountsThePagesHandedAndExportedByKind)
 {
-    HostRun run = Export({"--full-path", "off", "--confirm", "on", "--decline", u8"b Папка"});
+    const std::string handed = "5 pages of " + document_ +
+                               " handed to the plug-in (2 text, 1 formatted, 1 web, 1 of other "
+                               "kinds)";
+    const struct {
+        const char* label;
+        std::vector<std::string> options;
+        std::string said;
+    } cases[] = {
+        {"a folder declined",
+         {"--full-path", "off", "--confirm", "on", "--decline", u8"b Папка"},
+         handed + "; 3 exported (1 text, 1 formatted, 1 web, 0 of other kinds); 1 declined; "
+                  "output " + output_},
+        {"formatted and web pages left out", {"--rtf", "skip", "--html", "off"},
+         handed + "; 2 exported (2 text, 0 formatted, 0 web, 0 of other kinds); 0 declined"},
+        {"in UTF-8 with the paths", {"--utf8", "on", "--full-path", "on"},
+         handed + "; 4 exported (2 text, 1 formatted, 1 web, 0 of other kinds); 0 declined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HostRun run = Export(c.options);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    }
+    output_ = "Z:\\dev\\null";
+    HostRun run = Export({});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_NE(run.output.find("5 pages of " + document_ +
-                              " handed to the plug-in (2 text, 1 formatted, 1 web, 1 of other "
-                              "kinds); 1 declined; output " + output_),
-              std::string::npos)
+    EXPECT_NE(run.output.find(handed + "; 0 declined; output Z:\\dev\\null"), std::string::npos)
         << run.output;
 }
 
@@ -774,6 +799,55 @@ TEST(DocumentTreeTest, PagesAreNamedAndKindedByTheirEntries)
         EXPECT_EQ(page->titleCharactersReplaced, c.replaced);
         EXPECT_EQ(page->file.empty(), c.kind == kOtherPage);
     }
+}
+
+// The blocks of the plug-in's file matched with the pages handed, in order: a page left out
+// is not counted even when a later page has its title, a block's body that holds a line of
+// stars is no block, and a file that does not exist shows nothing.
+TEST(ExportedPagesTest, BlocksAreMatchedWithThePagesHandedInOrder)
+{
+    std::vector<DocumentPage> pages(5);
+    const char* titles[] = {"same", "other", "same", "web", "never handed"};
+    const int32_t kinds[] = {kTextPage, kFormattedTextPage, kTextPage, kWebPage, kTextPage};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        pages[i].title = titles[i];
+        pages[i].kind = kinds[i];
+    }
+    const std::vector<size_t> handed = {0, 1, 2, 3};
+    const std::string stars(70, '*');
+    const struct {
+        const char* label;
+        std::string file;
+        size_t text, formatted, web;
+    } cases[] = {
+        {"the first of two pages of one title left out",
+         BlockWithoutPath("other", "") + BlockWithoutPath("same", "x") +
+             BlockWithoutPath("web", "y"),
+         1, 1, 1},
+        {"a body with a line of stars",
+         BlockWithoutPath("same", "a\r\n" + stars + "\r\nweb") + BlockWithoutPath("other", "b"),
+         1, 1, 0},
+        {"a UTF-8 file", "\xEF\xBB\xBF" + BlockWithoutPath("same", "") + BlockWithoutPath("same", ""),
+         2, 0, 0},
+        {"a title no page handed has", BlockWithoutPath("never handed", "") +
+                                           BlockWithoutPath("web", ""),
+         0, 0, 1},
+        {"empty", "", 0, 0, 0},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = folder.File("out.txt");
+        WriteFileBytes(path, c.file);
+        ExportedPages exported;
+        ASSERT_TRUE(CountExportedPages(WideFromUtf8(path.c_str()), pages, handed, exported));
+        EXPECT_EQ(exported.byKind[kTextPage], c.text);
+        EXPECT_EQ(exported.byKind[kFormattedTextPage], c.formatted);
+        EXPECT_EQ(exported.byKind[kWebPage], c.web);
+    }
+    ExportedPages exported;
+    EXPECT_FALSE(CountExportedPages(L"C:\\no\\such\\out.txt", pages, handed, exported));
+    EXPECT_FALSE(CountExportedPages(L"NUL", pages, handed, exported));
 }
 
 // The read-ahead against a plug-in slower than its readers, over more pages than it holds and

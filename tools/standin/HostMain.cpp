@@ -11,6 +11,7 @@
 
 #include "ConsoleInterruption.h"
 #include "DocumentTree.h"
+#include "ExportedPages.h"
 #include "HostWindow.h"
 #include "OptionsAnswerer.h"
 #include "PluginSession.h"
@@ -218,19 +219,33 @@ int ShowInfo(const PluginSession& plugin)
     return kExported;
 }
 
-// What the pass handed to the plug-in, by kind, and what the user or the host left out.
-void PrintSummary(const PluginSession::PassReport& report, const CommandLine& line)
+// What the pass handed to the plug-in, by kind, what of it the plug-in wrote into the file, as
+// far as the file shows it, and what the user or the host left out.
+void PrintSummary(const PluginSession::PassReport& report, const CommandLine& line,
+                  const std::vector<DocumentPage>& pages)
 {
     const size_t* kinds = report.handedByKind;
     size_t handed = kinds[kTextPage] + kinds[kOtherPage] + kinds[kFormattedTextPage] +
                     kinds[kWebPage];
     std::printf("kerrow-host: %u pages of %s handed to the plug-in (%u text, %u formatted, "
-                "%u web, %u of other kinds); %u declined",
+                "%u web, %u of other kinds)",
                 static_cast<unsigned>(handed), line.documentName.c_str(),
                 static_cast<unsigned>(kinds[kTextPage]),
                 static_cast<unsigned>(kinds[kFormattedTextPage]),
-                static_cast<unsigned>(kinds[kWebPage]), static_cast<unsigned>(kinds[kOtherPage]),
-                static_cast<unsigned>(Host().declinedPages));
+                static_cast<unsigned>(kinds[kWebPage]), static_cast<unsigned>(kinds[kOtherPage]));
+    ExportedPages exported;
+    if (line.answer && CountExportedPages(HostText::WideFromUtf8(line.dialog.outputPath), pages,
+                                          report.handed, exported)) {
+        const size_t* wrote = exported.byKind;
+        std::printf("; %u exported (%u text, %u formatted, %u web, %u of other kinds)",
+                    static_cast<unsigned>(wrote[kTextPage] + wrote[kFormattedTextPage] +
+                                          wrote[kWebPage] + wrote[kOtherPage]),
+                    static_cast<unsigned>(wrote[kTextPage]),
+                    static_cast<unsigned>(wrote[kFormattedTextPage]),
+                    static_cast<unsigned>(wrote[kWebPage]),
+                    static_cast<unsigned>(wrote[kOtherPage]));
+    }
+    std::printf("; %u declined", static_cast<unsigned>(Host().declinedPages));
     if (report.unreadable > 0)
         std::printf("; %u could not be read", static_cast<unsigned>(report.unreadable));
     if (line.answer)
@@ -347,17 +362,17 @@ int Export(PluginSession& plugin, const CommandLine& line, const std::vector<Doc
         std::fputs("kerrow-host: the export was cancelled\n", stderr);
         return kCancelled;
     case PluginSession::PassResult::OutOfMemory:
-        PrintSummary(report, line);
+        PrintSummary(report, line, pages);
         TellEndedEarly("out of memory", report, pages.size());
         return kOutOfMemory;
     case PluginSession::PassResult::Interrupted:
-        PrintSummary(report, line);
+        PrintSummary(report, line, pages);
         TellEndedEarly("interrupted", report, pages.size());
         return kInterrupted;
     case PluginSession::PassResult::Exported:
         break;
     }
-    PrintSummary(report, line);
+    PrintSummary(report, line, pages);
     TellDeclinedPathsNoPageHas(pages, line);
     if (toldOfFailure)
         return kPluginFailed;

@@ -62,6 +62,7 @@ void HandPages(PageProc pageProc, const std::vector<DocumentPage>& pages, void* 
         if (Host().conversionOutOfMemory)
             throw std::bad_alloc();
         ++report.handedByKind[page.kind];
+        report.handed.push_back(report.pagesTaken);
         report.titleCharactersReplaced += page.titleCharactersReplaced;
         if (Host().conversionFailed) {
             std::fprintf(stderr, "kerrow-host: page %s: cannot convert it to plain text; left out\n",

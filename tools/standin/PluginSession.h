@@ -38,6 +38,7 @@ public:
         size_t unreadable = 0;        // pages not read, or whose conversion failed
         size_t titleCharactersReplaced = 0;  // of the names of the pages handed
         size_t pagesTaken = 0;  // pages handed or skipped before the pass ended
+        std::vector<size_t> handed;  // the pages handed to the plug-in, in order
     };
     // Exported: every page was taken. OutOfMemory and Interrupted: the pass was ended early,
     // with the pages taken before.
