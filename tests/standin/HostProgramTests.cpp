@@ -378,7 +378,8 @@ TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
 }
 
 // The summary counts the pages handed by kind, and beside them those the plug-in wrote into
-// the file, as its blocks show them (in either encoding); a file on no disk shows none.
+// the file, as its blocks show them (in either encoding); a Markdown file and a file on no
+// disk show none.
 TEST_F(HostProgramTest, SummaryCountsThePagesHandedAndExportedByKind)
 {
     const std::string handed = "5 pages of " + document_ +
@@ -405,12 +406,15 @@ TEST_F(HostProgramTest, SummaryCountsThePagesHandedAndExportedByKind)
         EXPECT_EQ(run.exitCode, 0u) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     }
-    output_ = "Z:\\dev\\null";
-    HostRun run = Export({});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_NE(run.output.find(handed + "; 0 declined; output Z:\\dev\\null"), std::string::npos)
-        << run.output;
+    for (const auto& unseen : {std::vector<std::string>{"--markdown", "on"},
+                               std::vector<std::string>{"--answer", "Z:\\dev\\null"}}) {
+        SCOPED_TRACE(unseen[0]);
+        HostRun run = Export(unseen);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_NE(run.output.find(handed + "; 0 declined; output "), std::string::npos)
+            << run.output;
+    }
 }
 
 // A page the host cannot read or convert is told with its path and left out; the rest of the

@@ -233,8 +233,9 @@ void PrintSummary(const PluginSession::PassReport& report, const CommandLine& li
                 static_cast<unsigned>(kinds[kTextPage]),
                 static_cast<unsigned>(kinds[kFormattedTextPage]),
                 static_cast<unsigned>(kinds[kWebPage]), static_cast<unsigned>(kinds[kOtherPage]));
+    // A Markdown file has no star lines to know its blocks by: its count is not told.
     ExportedPages exported;
-    if (line.answer && CountExportedPages(HostText::WideFromUtf8(line.dialog.outputPath), pages,
+    if (line.answer && !line.dialog.markdownOutput && CountExportedPages(HostText::WideFromUtf8(line.dialog.outputPath), pages,
                                           report.handed, exported)) {
         const size_t* wrote = exported.byKind;
         std::printf("; %u exported (%u text, %u formatted, %u web, %u of other kinds)",
