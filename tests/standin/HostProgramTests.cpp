@@ -678,6 +678,10 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
          "4 bytes not valid UTF-8: read as UTF-8, each bad byte as U+FFFD",
          L"\x0416\x0438\x0440 \x0438 \x043C\x0451\x0434" + std::wstring(piece.begin(), piece.end()) +
              L"\xFFFD\xFFFD \xFFFD\xFFFD\n"},
+        {"UTF-8 of a surrogate and of a point past Unicode",
+         u8"Жир и мёд" + std::string("\xED\xA0\x80\xF4\x90\x80\x80"), "",
+         "7 bytes not valid UTF-8: read as UTF-8, each bad byte as U+FFFD",
+         L"\x0416\x0438\x0440 \x0438 \x043C\x0451\x0434" + std::wstring(7, L'\xFFFD')},
         {"UTF-8 cut across the pieces' border", piece.substr(1) + u8"Ж" + "\xD0", "",
          "1 byte not valid UTF-8: read as UTF-8, each bad byte as U+FFFD",
          std::wstring(piece.begin() + 1, piece.end()) + L"\x0416\xFFFD"},

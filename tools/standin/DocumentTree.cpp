@@ -526,12 +526,12 @@ bool StartsWithUtf16Mark(PageFile& file)
     return file.Rewind() && marked;
 }
 
-// Whether a text that is not valid UTF-8 is UTF-8 still, with a few bad bytes (a character
-// cut at the end, a damaged byte): its valid multi-byte sequences are at least as many as its
-// bad bytes. Text of a single-byte code page holds almost no valid sequence beside its letters.
+// Whether a text with bad bytes is UTF-8 still, with a few of them (a character cut at the
+// end, a damaged byte): its valid multi-byte sequences are at least as many. Text of a
+// single-byte code page holds almost no valid sequence beside its letters.
 bool IsDamagedUtf8(const HostText::Utf8Tally& tally)
 {
-    return tally.sequences > 0 && tally.badBytes <= tally.sequences;
+    return tally.badBytes <= tally.sequences;
 }
 
 // A text page by its bytes or its byte order mark: UTF-8 into the ANSI code page piece by

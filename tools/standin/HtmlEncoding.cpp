@@ -1,6 +1,7 @@
 #include "HtmlEncoding.h"
 
 #include "EncodingLabels.h"
+#include "SortedNameTable.h"
 #include "TextEncoding.h"
 
 #include <windows.h>
@@ -16,15 +17,6 @@ std::string Lower(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-const EncodingLabel* FindLabel(const std::string& label)
-{
-    const EncodingLabel* end = kEncodingLabels + kEncodingLabelCount;
-    const EncodingLabel* found = std::lower_bound(
-        kEncodingLabels, end, label,
-        [](const EncodingLabel& e, const std::string& l) { return std::strcmp(e.label, l.c_str()) < 0; });
-    return found != end && label == found->label ? found : nullptr;
 }
 
 bool IsAsciiSpace(char c)
@@ -64,7 +56,8 @@ const EncodingLabel* DeclaredEncoding(const std::string& html, std::string& decl
         for (size_t at = tag.find("charset"); at != std::string::npos;
              at = tag.find("charset", at + 7)) {
             std::string label = CharsetValue(tag, at);
-            if (const EncodingLabel* known = FindLabel(label)) {
+            if (const EncodingLabel* known = FindByName(kEncodingLabels, kEncodingLabelCount,
+                                                        &EncodingLabel::label, label)) {
                 declared = label;
                 return known;
             }

@@ -2,6 +2,7 @@
 
 #include "HtmlEncoding.h"
 #include "HtmlEntities.h"
+#include "SortedNameTable.h"
 #include "TextEncoding.h"
 
 #include <windows.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <cwctype>
 #include <string_view>
 
@@ -86,11 +86,7 @@ char32_t NumericReferenceCharacter(unsigned long point)
 
 const HtmlEntity* FindEntity(const std::string& name)
 {
-    const HtmlEntity* end = kHtmlEntities + kHtmlEntityCount;
-    const HtmlEntity* found = std::lower_bound(
-        kHtmlEntities, end, name,
-        [](const HtmlEntity& e, const std::string& n) { return std::strcmp(e.name, n.c_str()) < 0; });
-    return found != end && name == found->name ? found : nullptr;
+    return FindByName(kHtmlEntities, kHtmlEntityCount, &HtmlEntity::name, name);
 }
 
 // Elements whose text is no markup and that this reader leaves out, or shows as it stands.
