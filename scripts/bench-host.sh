@@ -134,11 +134,12 @@ report() {
 }
 
 # The converters' part: a text page of 300 MB that needs conversion (a character code page
-# 1251 lacks in every line) must peak under 2.5 times its size, and a page of 10 MB of line
-# breaks must cost about what 10 MB of plain paragraphs costs.
+# 1251 lacks in every line; the rest ASCII, whose UTF-16 text is twice its bytes, the worst
+# case) must peak under 2.5 times its size, and a page of 10 MB of line breaks must cost
+# about what 10 MB of plain paragraphs costs.
 bench_converters() {
   mkdir -p "$work/converted" "$work/breaks" "$work/plain"
-  local line='Строка страницы, которой нужно преобразование: 日本 and some English words.'
+  local line='A line of a page that needs conversion, in ASCII but for one word: 日本.'
   repeat_line "$line" $((300 * 1024 * 1024 / $(byte_length "$line"))) \
     "$work/converted/converted page.txt"
   local page_mb peak
