@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "Utf16.h"
 
@@ -11,40 +10,26 @@ namespace {
 using Tables = CodePageTables;
 constexpr int kUnits = 0x10000;
 
-// Every unit of the basic plane, each followed by a NUL, through the code page and back in
-// one call each way: the NULs mark where each unit's bytes end. A surrogate has no bytes of
-// its own and stands in as NUL.
+// Every unit of the basic plane through the code page and back. A surrogate has no bytes of
+// its own.
 bool BuildUnits(Tables& tables)
 {
-    std::wstring units(2 * kUnits, L'\0');
-    for (int u = 0; u < kUnits; ++u)
-        units[2 * u] = IsSurrogate(u) ? L'\0' : static_cast<wchar_t>(u);
-    UINT page = tables.codePage;
-    int size = WideCharToMultiByte(page, 0, units.data(), 2 * kUnits, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    std::wstring back(bytes.size(), L'\0');
-    if (size <= 0 ||
-        WideCharToMultiByte(page, 0, units.data(), 2 * kUnits, bytes.data(), size, nullptr,
-                            nullptr) != size ||
-        MultiByteToWideChar(page, 0, bytes.data(), size, back.data(), size) <= 0)
-        return false;
     std::vector<Tables::Bytes> all(kUnits);
-    size_t at = 0, backAt = 0;
     for (int u = 0; u < kUnits; ++u) {
-        // NUL and the surrogates are one NUL byte, then the separator.
-        size_t length = units[2 * u] == 0 ? 1 : std::strlen(bytes.c_str() + at);
-        size_t backLength = units[2 * u] == 0 ? 1 : std::wcslen(back.c_str() + backAt);
-        if (length > 2 || at + length >= bytes.size())
+        wchar_t unit = static_cast<wchar_t>(u), back[2] = {};
+        char bytes[4] = {};
+        int length = IsSurrogate(u) ? 1
+                                    : WideCharToMultiByte(tables.codePage, 0, &unit, 1, bytes,
+                                                          sizeof(bytes), nullptr, nullptr);
+        if (length < 1 || length > 2)
             return false;
-        bool held = backLength == 1 && back[backAt] == units[2 * u];
+        bool held = MultiByteToWideChar(tables.codePage, 0, bytes, length, back, 2) == 1 &&
+                    back[0] == unit;
         Tables::Kind kind = IsSurrogate(u) ? Tables::kSurrogate
                             : u == L'\n'   ? Tables::kLineFeed
                             : held         ? Tables::kPlain
                                            : Tables::kLacking;
-        all[u] = {{bytes[at], length == 2 ? bytes[at + 1] : '\0'}, static_cast<uint8_t>(length),
-                  kind};
-        at += length + 1;
-        backAt += backLength + 1;
+        all[u] = {{bytes[0], bytes[1]}, static_cast<uint8_t>(length), kind};
     }
     // Blocks that map alike are kept once.
     for (int block = 0; block < 256; ++block) {
@@ -115,10 +100,11 @@ const Tables::Utf8OfTwo* Tables::Utf8OfByteTwos() const
             const Utf8& second = utf8OfByte[two >> 8];
             Utf8OfTwo& entry = built[two];
             entry = {};
-            entry.kind = first.kind == kPlain && second.kind == kPlain ? kPlain : kLacking;
             std::memcpy(entry.bytes, first.bytes, first.length);
             std::memcpy(entry.bytes + first.length, second.bytes, second.length);
-            entry.length = static_cast<uint8_t>(first.length + second.length);
+            entry.length = first.kind == kPlain && second.kind == kPlain
+                               ? static_cast<uint8_t>(first.length + second.length)
+                               : kByteByByte;
         }
         utf8OfTwo = std::move(built);
     }

@@ -27,13 +27,14 @@ struct CodePageTables {
         uint8_t length;
         Kind kind;
     };
-    // Two bytes of a code page of one byte per character at once; a pair that is not kPlain
-    // (an LF or a byte the code page lacks in it) is taken byte by byte.
+    // Two bytes of a code page of one byte per character at once, its length last, so that
+    // one copy of the entry puts the bytes in place. A pair with an LF or a byte the code page
+    // lacks has the length kByteByByte: it is taken a byte at a time.
     struct Utf8OfTwo {
-        char bytes[6];
+        char bytes[7];
         uint8_t length;
-        Kind kind;
     };
+    static constexpr uint8_t kByteByByte = 0xFF;
 
     UINT codePage = 0;
     bool doubleByte = false;

@@ -1,8 +1,8 @@
 #include "TextEncoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <cwchar>
 
 #include "CombiningMarks.h"
 #include "ComposedChunks.h"
@@ -17,52 +17,59 @@ using Tables = CodePageTables;
 // bytes of an entry's copy.
 constexpr size_t kPieceBytes = 4096;
 constexpr size_t kPieceRoom = 3 * kPieceBytes + 8;
-// A text that is copied needs room for two bytes of each (all LFs) at most.
-constexpr size_t kCopiedPieceBytes = CStdioFile::kBufferSize / 4;
 // UTF-16 needs three bytes a unit at most, a surrogate pair four for its two.
 constexpr size_t kStagedRoom = 3 * ComposedChunks::kStagedUnits;
 
-// A text already in the file's code page: the runs between LFs are copied, each LF found by
-// memchr, so the walk costs next to nothing beyond the copy itself. No trail byte of a code
-// page of two bytes a character is ever a CR or an LF.
+// A text already in the file's code page, four bytes a step: a word without an LF is one
+// copy, only a word with one goes byte by byte. No trail byte of a code page of two bytes a
+// character is ever a CR or an LF.
 void CopyWithLineEnds(CStdioFile& file, std::string_view text)
 {
     const char* const first = text.data();
-    for (size_t start = 0; start < text.size();) {
-        size_t end = start + std::min(kCopiedPieceBytes, text.size() - start);
-        char* const out = file.Reserve(2 * (end - start));
+    const char* const last = first + text.size();
+    for (const char* from = first; from < last;) {
+        // Room for two bytes of each (all LFs) at most; pieces this small let the file's
+        // buffer fill up before it is written.
+        const char* const stop = from + std::min(kPieceBytes, static_cast<size_t>(last - from));
+        char* const out = file.Reserve(2 * static_cast<size_t>(stop - from));
         if (out == nullptr)
             return;
         char* next = out;
-        for (const char *from = first + start, *stop = first + end; from < stop;) {
-            const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', stop - from));
-            const char* runEnd = lineFeed != nullptr ? lineFeed : stop;
-            std::memcpy(next, from, static_cast<size_t>(runEnd - from));
-            next += runEnd - from;
-            if (lineFeed == nullptr)
-                break;
-            if (lineFeed == first || lineFeed[-1] != '\r')
-                *next++ = '\r';
-            *next++ = '\n';
-            from = lineFeed + 1;
+        while (from < stop) {
+            uint32_t word = 0;
+            if (stop - from >= 4) {
+                std::memcpy(&word, from, 4);
+                uint32_t lineFeeds = word ^ 0x0A0A0A0Au;
+                if (((lineFeeds - 0x01010101u) & ~lineFeeds & 0x80808080u) == 0) {
+                    std::memcpy(next, &word, 4);
+                    next += 4;
+                    from += 4;
+                    continue;
+                }
+            }
+            for (const char* wordEnd = std::min(from + 4, stop); from < wordEnd; ++from) {
+                if (*from == '\n' && (from == first || from[-1] != '\r'))
+                    *next++ = '\r';
+                *next++ = *from;
+            }
         }
         file.Commit(static_cast<size_t>(next - out));
-        start = end;
     }
 }
 
 // The character at text[at], a lead byte with its trail byte included, in UTF-8 at `next`;
 // returns how many bytes of the text it took. A lead byte at the text's end or before a byte
 // that makes no character with it is written alone, as the system converts it, and counted.
-size_t PutUtf8OfBytes(const Tables& tables, std::string_view text, size_t at, char*& next,
-                      size_t& replaced)
+inline size_t PutUtf8OfBytes(const Tables& tables, std::string_view text, size_t at, char*& next,
+                             size_t& replaced)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const Tables::Utf8* entry = &tables.utf8OfByte[bytes[at]];
     size_t taken = 1;
-    if (entry->kind == Tables::kLineFeed && (at == 0 || bytes[at - 1] != '\r'))
-        *next++ = '\r';
-    if (entry->kind == Tables::kLeadByte) {
+    if (entry->kind == Tables::kLineFeed) {
+        if (at == 0 || bytes[at - 1] != '\r')
+            *next++ = '\r';
+    } else if (entry->kind == Tables::kLeadByte) {
         const Tables::Utf8* pair =
             at + 1 < text.size()
                 ? &tables.utf8OfLeadAndTrail[tables.blockOfLead[bytes[at]] * 256u + bytes[at + 1]]
@@ -76,7 +83,8 @@ size_t PutUtf8OfBytes(const Tables& tables, std::string_view text, size_t at, ch
     }
     if (entry->kind == Tables::kLacking)
         ++replaced;
-    std::memcpy(next, entry->bytes, sizeof(entry->bytes));
+    // The bytes and the length in one copy; the length's byte is written over next.
+    std::memcpy(next, entry, sizeof(entry->bytes) + 1);
     next += entry->length;
     return taken;
 }
@@ -94,15 +102,17 @@ size_t BytesToUtf8(CStdioFile& file, std::string_view text, const Tables& tables
             break;
         char* next = out;
         size_t end = at + std::min(kPieceBytes, text.size() - at);
-        for (; twos != nullptr && at + 2 <= end; at += 2) {
-            const Tables::Utf8OfTwo& two = twos[bytes[at] | bytes[at + 1] << 8];
-            if (two.kind != Tables::kPlain) {
+        if (twos != nullptr) {
+            for (; at + 2 <= end; at += 2) {
+                const Tables::Utf8OfTwo& two = twos[bytes[at] | bytes[at + 1] << 8];
+                if (two.length != Tables::kByteByByte) {
+                    std::memcpy(next, &two, sizeof(two));
+                    next += two.length;
+                    continue;
+                }
                 PutUtf8OfBytes(tables, text, at, next, replaced);
                 PutUtf8OfBytes(tables, text, at + 1, next, replaced);
-                continue;
             }
-            std::memcpy(next, two.bytes, sizeof(two.bytes));
-            next += two.length;
         }
         // The lead byte of a piece's last character takes its trail byte along.
         while (at < end)
@@ -110,27 +120,6 @@ size_t BytesToUtf8(CStdioFile& file, std::string_view text, const Tables& tables
         file.Commit(static_cast<size_t>(next - out));
     }
     return replaced;
-}
-
-// A code point outside the basic plane in the code page: its bytes when it comes back as
-// itself (held by no code page of two bytes a character, but asked of the system all the
-// same); otherwise one "?", or nothing for a mark. False when nothing was written.
-bool PutPairInCodePage(UINT codePage, const wchar_t* pair, char*& next, size_t& replaced)
-{
-    char bytes[8];
-    wchar_t back[4];
-    int length = WideCharToMultiByte(codePage, 0, pair, 2, bytes, sizeof(bytes), nullptr, nullptr);
-    if (length > 0 && length <= 2 && MultiByteToWideChar(codePage, 0, bytes, length, back, 4) == 2 &&
-        std::wmemcmp(back, pair, 2) == 0) {
-        std::memcpy(next, bytes, static_cast<size_t>(length));
-        next += length;
-        return true;
-    }
-    ++replaced;
-    if (IsCombiningMark(CodePointOfPair(pair[0], pair[1])))
-        return false;
-    *next++ = '?';
-    return true;
 }
 
 // Composed UTF-16 into the code page by table, one unit a step. `previous` is the last unit
@@ -146,13 +135,14 @@ size_t UnitsToCodePage(const Tables& tables, const wchar_t* units, size_t length
             if (previous != L'\r')
                 *next++ = '\r';
         } else if (entry.kind == Tables::kSurrogate) {
+            // No code page of two bytes a character at most holds a code point outside the
+            // basic plane: a pair is one "?", or nothing for a mark, as a lone half is "?".
+            ++replaced;
             bool pair = IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(units[i + 1]);
-            if (!pair) {
+            if (!pair || !IsCombiningMark(CodePointOfPair(unit, units[i + 1]))) {
                 *next++ = '?';
-                ++replaced;
+                previous = unit;
             }
-            if (!pair || PutPairInCodePage(tables.codePage, units + i, next, replaced))
-                previous = units[i + (pair ? 1 : 0)];
             i += pair ? 1 : 0;
             continue;
         } else if (entry.kind == Tables::kLacking) {

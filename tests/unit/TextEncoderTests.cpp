@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -264,30 +265,40 @@ std::string TrailBackslashCharacter(UINT codePage)
     return "\\";
 }
 
+// Appended part by part: GCC 12 warns wrongly of overlapping copies in chained operator+.
+std::string Joined(std::initializer_list<std::string_view> parts)
+{
+    std::string joined;
+    for (std::string_view part : parts)
+        joined.append(part);
+    return joined;
+}
+
 std::vector<std::string> EdgeByteTexts(UINT codePage)
 {
     const std::string filler(kPiece, 'a');
+    const std::string_view lessOne = std::string_view(filler).substr(1);
     const std::string trail5C = TrailBackslashCharacter(codePage);
     std::vector<std::string> texts = {
         EveryByte(),
-        "x" + EveryByte(),
+        Joined({"x", EveryByte()}),
         "a\r\nb\nc\r\rd\n\n\r",
-        "\n" + trail5C + "\r\n" + trail5C + "\\" + trail5C,
-        filler.substr(1) + "\r\n" + filler,
-        filler.substr(1) + "\n",
-        filler + "\n",
-        filler.substr(2) + trail5C + "\r\n",
-        filler.substr(1) + trail5C + trail5C,
+        Joined({"\n", trail5C, "\r\n", trail5C, "\\", trail5C}),
+        Joined({lessOne, "\r\n", filler}),
+        Joined({lessOne, "\n"}),
+        Joined({filler, "\n"}),
+        Joined({lessOne.substr(1), trail5C, "\r\n"}),
+        Joined({lessOne, trail5C, trail5C}),
     };
     // Every lead byte at a piece's end, before a trail byte, an LF and nothing; and alone.
     for (int lead = 0x80; lead < 0x100; ++lead) {
         if (!IsLead(codePage, lead))
             continue;
         std::string l(1, static_cast<char>(lead));
-        texts.push_back(filler.substr(1) + l + "\x40" + l + "\xA1");
-        texts.push_back(filler.substr(1) + l + "\n");
-        texts.push_back(filler.substr(1) + l);
-        texts.push_back(l + "\x5C" + l + "\r\n");
+        texts.push_back(Joined({lessOne, l, "\x40", l, "\xA1"}));
+        texts.push_back(Joined({lessOne, l, "\n"}));
+        texts.push_back(Joined({lessOne, l}));
+        texts.push_back(Joined({l, "\x5C", l, "\r\n"}));
     }
     // Every pair of a lead byte and a byte after it.
     for (int lead = 0x80; lead < 0x100; ++lead) {
