@@ -140,7 +140,10 @@ bool StyleHides(std::wstring style)
 
 class HtmlReader {
 public:
-    explicit HtmlReader(const std::wstring& html) : html_(html) {}
+    // The text is never longer than the page (a tag or a reference gives fewer characters
+    // than it has), so its room is made once: a large page's text grown step by step would
+    // need the old and the new block at once.
+    explicit HtmlReader(const std::wstring& html) : html_(html) { text_.reserve(html.size()); }
 
     std::wstring Read()
     {
