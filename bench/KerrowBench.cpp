@@ -172,6 +172,11 @@ void* StartPass(const Plugin& plugin, const std::string& path, DialogTimes* time
                      reinterpret_cast<LPARAM>(path.c_str()));
         pressed = Now();
         PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        // A dialog that refused the path stays open: it is cancelled, so the run goes on.
+        while (IsWindow(dialog) && IsWindowVisible(dialog) && Now() - pressed < 30)
+            Sleep(1);
+        if (IsWindow(dialog) && IsWindowVisible(dialog))
+            PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });
     TreePassInfo pass = {};
     pass.isStart = 1;

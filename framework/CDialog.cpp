@@ -13,16 +13,6 @@ HWND UsableOwner(HWND window)
                                                                                    : nullptr;
 }
 
-// The end of the window's chain of owners. GetAncestor's root owner follows only the owners of
-// popups, and an owned tool window may be overlapped.
-HWND RootOwner(HWND window)
-{
-    for (HWND owner = GetWindow(window, GW_OWNER); owner != nullptr;
-         owner = GetWindow(window, GW_OWNER))
-        window = owner;
-    return window;
-}
-
 // The window a modal dialog given no parent belongs to: the last active popup of the root
 // owner of the thread's active window, so that an owned tool window that is active leads to
 // the main window above it. With no active window the main window comes from findMainWindow,
@@ -37,7 +27,7 @@ HWND FindOwner(HWND parent, HWND (*findMainWindow)())
                                            : nullptr;
     if (top == nullptr)
         return nullptr;
-    return UsableOwner(GetLastActivePopup(RootOwner(top)));
+    return UsableOwner(GetLastActivePopup(GetAncestor(top, GA_ROOTOWNER)));
 }
 
 }  // namespace
@@ -92,8 +82,10 @@ INT_PTR CDialog::DoModal()
 
 void CDialog::DisableOwnerChain(HWND owner)
 {
-    // The system would disable the owner alone: every window up to the root owner is
-    // disabled, so that neither an owned tool window nor the main window takes input.
+    // The system would disable the owner alone: every window up to the end of the chain of
+    // owners is disabled, so that neither an owned tool window nor the main window takes
+    // input. The chain is walked by GW_OWNER: GetAncestor's root owner follows only the
+    // owners of popups, and an owned tool window may be overlapped.
     for (HWND window = owner; window != nullptr; window = GetWindow(window, GW_OWNER)) {
         if (IsWindowEnabled(window)) {
             EnableWindow(window, FALSE);

@@ -1,6 +1,5 @@
 #include "ModuleExitList.h"
 
-#include <utility>
 #include <vector>
 
 namespace {
@@ -10,22 +9,28 @@ struct ExitEntry {
     void* object;
 };
 
-std::vector<ExitEntry>& UnloadEntries()
+struct ExitLists {
+    std::vector<ExitEntry> unload;
+    std::vector<ExitEntry> processExit;
+};
+
+// Held by a plain pointer, so that no destructor of the runtime frees the lists when the
+// process ends: another thread may have been stopped inside the heap.
+ExitLists*& Lists()
 {
-    static std::vector<ExitEntry> entries;
-    return entries;
+    static ExitLists* lists = nullptr;
+    return lists;
 }
 
-std::vector<ExitEntry>& ProcessExitEntries()
+ExitLists& ListsToAddTo()
 {
-    static std::vector<ExitEntry> entries;
-    return entries;
+    if (Lists() == nullptr)
+        Lists() = new ExitLists();
+    return *Lists();
 }
 
-void RunNewestFirst(std::vector<ExitEntry>& registered)
+void RunNewestFirst(const std::vector<ExitEntry>& entries)
 {
-    std::vector<ExitEntry> entries;
-    entries.swap(registered);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         it->action(it->object);
 }
@@ -34,22 +39,25 @@ void RunNewestFirst(std::vector<ExitEntry>& registered)
 
 void RegisterModuleExit(ModuleExitAction action, void* object)
 {
-    UnloadEntries().push_back({action, object});
+    ListsToAddTo().unload.push_back({action, object});
 }
 
 void RegisterProcessExit(ModuleExitAction action, void* object)
 {
-    ProcessExitEntries().push_back({action, object});
+    ListsToAddTo().processExit.push_back({action, object});
 }
 
 void RunModuleExitList(bool processEnding)
 {
+    ExitLists* lists = Lists();
+    if (lists == nullptr)
+        return;
     if (processEnding) {
-        // The lists themselves stay allocated: the process gives its memory back as a whole.
-        for (auto it = ProcessExitEntries().rbegin(); it != ProcessExitEntries().rend(); ++it)
-            it->action(it->object);
+        // Nothing is freed: the process gives its memory back as a whole.
+        RunNewestFirst(lists->processExit);
         return;
     }
-    ProcessExitEntries().clear();
-    RunNewestFirst(UnloadEntries());
+    Lists() = nullptr;
+    RunNewestFirst(lists->unload);
+    delete lists;
 }

@@ -1068,4 +1068,32 @@ TEST_F(JapaneseExportTest, WhatTheCodePageLacksIsReplacedAndTold)
     }
 }
 
+// A host whose process ends in the middle of a pass, without the end call or an unload: the
+// page the pass took, still in the file's buffer, reaches the disk.
+TEST_F(TreePassTest, ProcessEndingMidPassWritesOutWhatWasBuffered)
+{
+    std::string path = folder_.File("process ended.txt");
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string folder(exe);
+    folder.resize(folder.find_last_of('\\'));
+    std::string command = "\"" + folder + "\\pass_at_process_end.exe\" \"" + path + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.c_str(), &startup, &process))
+        << GetLastError();
+    DWORD waited = WaitForSingleObject(process.hProcess, kWindowWaitMs);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 99);
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadFileBytes(path), BlockWithPath("Buffered", "Buffered", "page"));
+}
+
 }  // namespace
