@@ -493,6 +493,26 @@ TEST_F(HostProgramTest, PageLargerThanTheHostCanHoldIsToldAndSkipped)
                   BlockWithoutPath("web", Ansi(u8"Веб & страница")));
 }
 
+// A page the host can read but not hold as wide text (1000 MB of NULs, which would take
+// 2000 MB in UTF-16: more than a 32-bit process has) runs it out of memory: the pass is still
+// ended, so the pages handed before it are in the file, and the exit code says why.
+TEST_F(HostProgramTest, OutOfMemoryStillEndsThePass)
+{
+    WriteSparseFile(document_ + "\\b Папка\\z nothing.txt", 1000ull << 20);
+    HostRun run = Export({"--full-path", "off"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 6u) << run.output;
+    EXPECT_NE(run.output.find("kerrow-host: out of memory: the pass was ended after 4 of 6 pages; "
+                              "the file holds the blocks of the pages handed before"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadFileBytes(output_),
+              BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
+                  BlockWithoutPath(Ansi(u8"b Папка"), "") +
+                  BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
+                  BlockWithoutPath("web", Ansi(u8"Веб & страница")));
+}
+
 // A page larger than what the host reads ahead is read when its turn comes, whole.
 TEST_F(HostProgramTest, PageOverTheReadAheadLimitIsExportedWhole)
 {
