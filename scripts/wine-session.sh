@@ -23,8 +23,14 @@ kerrow_start_display() {
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
+  # In a process group of its own (job control on while it starts), so that Ctrl-C in the
+  # terminal, which reaches every process of the script's group, leaves the display to the
+  # programs that end their work on it.
+  local monitor=${-//[^m]/}
+  set -m
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   kerrow_xvfb_pid=$!
+  [ -n "$monitor" ] || set +m
   local number
   if ! read -r -t 20 number <"$fifo"; then
     rm -f "$fifo"

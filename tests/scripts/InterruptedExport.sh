@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Ctrl-C during an export through scripts/export-document.sh: the terminal's interrupt reaches
-# every process of the script's group; the host ends the pass at the next page boundary,
-# exits with 8 and says so, the script passes the 8 on, and the file holds the whole blocks of
-# the pages exported before, nothing cut.
+# every process of the script's group; the host ends the pass at the next page boundary and
+# still ends it with the plug-in (which then tells of the characters it replaced in the first
+# page), exits with 8 and says so, the script passes the 8 on, and the file holds the whole
+# blocks of the pages exported before, nothing cut.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
@@ -14,8 +15,8 @@ import os, sys
 folder, count = sys.argv[1], int(sys.argv[2])
 os.makedirs(folder)
 for i in range(count):
-    with open(os.path.join(folder, "p%05d.txt" % i), "w") as page:
-        page.write("page %d\n" % i)
+    with open(os.path.join(folder, "p%05d.txt" % i), "w", encoding="utf-8") as page:
+        page.write("page %d\n" % i if i > 0 else "\u65e5\u672c\n")
 PY
 
 # Job control puts the script in a process group of its own, as a terminal runs a command.
@@ -59,7 +60,10 @@ if not told or int(told.group(2)) != int(sys.argv[3]):
 taken = int(told.group(1))
 if not 0 < taken < int(sys.argv[3]):
     sys.exit("FAILED: the interrupt came when %d pages were taken" % taken)
-blocks = "".join("%s\r\np%05d\r\n%s\r\npage %d\r\n\r\n" % ("*" * 70, i, "*" * 20, i)
+if "Kerrow: " not in log or "Заменено символов: 2" not in log:
+    sys.exit("FAILED: the plug-in did not tell at the end of the pass what it replaced")
+blocks = "".join("%s\r\np%05d\r\n%s\r\n%s\r\n\r\n"
+                 % ("*" * 70, i, "*" * 20, "page %d" % i if i > 0 else "??")
                  for i in range(taken))
 if open(sys.argv[2], "rb").read() != blocks.encode("ascii"):
     sys.exit("FAILED: the file does not hold exactly the whole blocks of the %d pages taken"

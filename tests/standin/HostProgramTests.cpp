@@ -469,12 +469,12 @@ TEST_F(HostProgramTest, PagesOfOtherKindsAreNeverRead)
                   BlockWithoutPath("web", Ansi(u8"Веб & страница")));
 }
 
-// A page larger than the host can hold is told with its size and skipped (files over 4 GB
-// among them, whose size does not fit 32 bits); the rest of the pass goes on.
+// A page larger than the host can hold is told with its size and skipped (a file over 4 GB
+// among them, whose size cut to 32 bits would look small); the rest of the pass goes on.
 TEST_F(HostProgramTest, PageLargerThanTheHostCanHoldIsToldAndSkipped)
 {
     WriteSparseFile(document_ + "\\d big.txt", 3ull << 30);
-    WriteSparseFile(document_ + "\\e bigger.html", (5ull << 30) + 1);
+    WriteSparseFile(document_ + "\\e bigger.html", (4ull << 30) + 4097);
     HostRun run = Export({"--full-path", "off"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 5u) << run.output;
@@ -482,7 +482,7 @@ TEST_F(HostProgramTest, PageLargerThanTheHostCanHoldIsToldAndSkipped)
                               "the host can hold (1024 MB); skipped"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("page e bigger: the file holds 5368709121 bytes (5120 MB)"),
+    EXPECT_NE(run.output.find("page e bigger: the file holds 4294971393 bytes (4096 MB)"),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("; 2 could not be read"), std::string::npos) << run.output;
@@ -495,20 +495,23 @@ TEST_F(HostProgramTest, PageLargerThanTheHostCanHoldIsToldAndSkipped)
 
 // A page the host can read but not hold as wide text (1000 MB of NULs, which would take
 // 2000 MB in UTF-16: more than a 32-bit process has) runs it out of memory: the pass is still
-// ended, so the pages handed before it are in the file, and the exit code says why.
+// ended, so the pages handed before it are in the file and the plug-in tells at the end what
+// it replaced in them, and the exit code says why.
 TEST_F(HostProgramTest, OutOfMemoryStillEndsThePass)
 {
+    Write(u8"a0 日本.txt", u8"日本");
     WriteSparseFile(document_ + "\\b Папка\\z nothing.txt", 1000ull << 20);
     HostRun run = Export({"--full-path", "off"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 6u) << run.output;
-    EXPECT_NE(run.output.find("kerrow-host: out of memory: the pass was ended after 4 of 6 pages; "
+    EXPECT_NE(run.output.find("kerrow-host: out of memory: the pass was ended after 5 of 7 pages; "
                               "the file holds the blocks of the pages handed before"),
               std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find(u8"Заменено символов: 2"), std::string::npos) << run.output;
     EXPECT_EQ(ReadFileBytes(output_),
               BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
-                  BlockWithoutPath(Ansi(u8"b Папка"), "") +
+                  BlockWithoutPath("a0 ??", "??") + BlockWithoutPath(Ansi(u8"b Папка"), "") +
                   BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
                   BlockWithoutPath("web", Ansi(u8"Веб & страница")));
 }
