@@ -158,6 +158,16 @@ protected:
         return RunHost(args, folder_.File("host.log"));
     }
 
+    // The file of an export of the document as SetUp makes it, without the paths: every page
+    // but the one of another kind.
+    static std::string EveryPageWithoutPath()
+    {
+        return BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
+               BlockWithoutPath(Ansi(u8"b Папка"), "") +
+               BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
+               BlockWithoutPath("web", Ansi(u8"Веб & страница"));
+    }
+
     TempFolder folder_;
     std::string document_;
     std::string output_;
@@ -371,10 +381,7 @@ TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
     EXPECT_TRUE(wasChecked);
     EXPECT_EQ(secondQuestion, nullptr);
     EXPECT_EQ(ReadFileBytes(output_),
-              BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
-                  BlockWithoutPath(Ansi(u8"b Папка"), "") +
-                  BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
-                  BlockWithoutPath("web", Ansi(u8"Веб & страница")));
+              EveryPageWithoutPath());
 }
 
 // The summary counts the pages handed by kind, and beside them those the plug-in wrote into
@@ -463,10 +470,7 @@ TEST_F(HostProgramTest, PagesOfOtherKindsAreNeverRead)
     EXPECT_NE(run.output.find("(2 text, 1 formatted, 1 web, 2 of other kinds)"), std::string::npos)
         << run.output;
     EXPECT_EQ(ReadFileBytes(output_),
-              BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
-                  BlockWithoutPath(Ansi(u8"b Папка"), "") +
-                  BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
-                  BlockWithoutPath("web", Ansi(u8"Веб & страница")));
+              EveryPageWithoutPath());
 }
 
 // A page larger than the host can hold is told with its size and skipped (a file over 4 GB
@@ -487,10 +491,7 @@ TEST_F(HostProgramTest, PageLargerThanTheHostCanHoldIsToldAndSkipped)
         << run.output;
     EXPECT_NE(run.output.find("; 2 could not be read"), std::string::npos) << run.output;
     EXPECT_EQ(ReadFileBytes(output_),
-              BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
-                  BlockWithoutPath(Ansi(u8"b Папка"), "") +
-                  BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
-                  BlockWithoutPath("web", Ansi(u8"Веб & страница")));
+              EveryPageWithoutPath());
 }
 
 // A page the host can read but not hold as wide text (1000 MB of NULs, which would take
@@ -548,10 +549,7 @@ TEST_F(HostProgramTest, OutputFileInsideTheDocumentIsNoPage)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(ReadFileBytes(output_), first);
-    EXPECT_EQ(first, BlockWithoutPath(Ansi(u8"a Заметки"), Ansi(u8"Первая строка\r\nвторая")) +
-                         BlockWithoutPath(Ansi(u8"b Папка"), "") +
-                         BlockWithoutPath("rich", Ansi(u8"Жир\r\nplain")) +
-                         BlockWithoutPath("web", Ansi(u8"Веб & страница")));
+    EXPECT_EQ(first, EveryPageWithoutPath());
 }
 
 // A document whose only page cannot be read exports nothing and says so by its exit code.
