@@ -335,6 +335,33 @@ TEST_F(HostProgramTest, TextPagesHandedForConversionArriveWhole)
         << output;
 }
 
+// What real pages say reaches the file, and what had to be guessed is told: a web page in
+// gb18030 (it came out empty once), a UTF-8 text page whose last character is cut, an RTF
+// document in a code page Windows cannot decode.
+TEST_F(HostProgramTest, PagesInEncodingsToReadAsTheySayArriveWhole)
+{
+    Write("09 gb.html", "<meta charset=\"gb18030\"><p>\xD6\xD0\xCE\xC4 \x94" "9\xFC" "6</p>");
+    Write("10 cut.txt", u8"Привет мир" + std::string("\xD0"));
+    Write("11 cp.rtf", "{\\rtf1\\ansi\\ansicpg1200 caf\\'e9}");
+    HostRun run = Export({"--full-path", "off", "--utf8", "on"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    std::string output = ReadFileBytes(output_);
+    EXPECT_NE(output.find(BlockWithoutPath("09 gb", u8"中文 😀") +
+                          BlockWithoutPath("10 cut", u8"Привет мир\uFFFD") +
+                          BlockWithoutPath("11 cp", u8"café")),
+              std::string::npos)
+        << output;
+    EXPECT_NE(run.output.find("page 10 cut: 1 byte not valid UTF-8: read as UTF-8, each bad byte "
+                              "as U+FFFD"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("page 11 cp: code page 1200 cannot be decoded on this system: its "
+                              "bytes read in code page 1252"),
+              std::string::npos)
+        << run.output;
+}
+
 // Web pages in a UTF-16 file, as .htm, or with a NUL: the text after the NUL is kept.
 TEST_F(HostProgramTest, WebPagesOfEveryFormArriveWhole)
 {
