@@ -157,6 +157,8 @@ HWND FindOptionsDialog()
 void* StartPass(const Plugin& plugin, const std::string& path, DialogTimes* times = nullptr)
 {
     std::atomic<double> shown{0}, pressed{0};
+    // Set once the start call has returned.
+    HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     double start = Now();
     std::thread person([&] {
         HWND dialog = nullptr;
@@ -173,9 +175,7 @@ void* StartPass(const Plugin& plugin, const std::string& path, DialogTimes* time
         pressed = Now();
         PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         // A dialog that refused the path stays open: it is cancelled, so the run goes on.
-        while (IsWindow(dialog) && IsWindowVisible(dialog) && Now() - pressed < 30)
-            Sleep(1);
-        if (IsWindow(dialog) && IsWindowVisible(dialog))
+        if (WaitForSingleObject(returned, 30000) == WAIT_TIMEOUT)
             PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });
     TreePassInfo pass = {};
@@ -183,7 +183,9 @@ void* StartPass(const Plugin& plugin, const std::string& path, DialogTimes* time
     pass.proceed = 1;
     plugin.pass(&pass);
     double open = Now();
+    SetEvent(returned);
     person.join();
+    CloseHandle(returned);
     if (times != nullptr)
         *times = {shown - start, open - pressed};
     return pass.userData;
