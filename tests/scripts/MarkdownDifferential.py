@@ -153,7 +153,7 @@ class Blocks(html.parser.HTMLParser):
 
     def handle_endtag(self, tag):
         if self.open is not None and tag == self.open[0]:
-            text = self.open[1].replace("\0\n", "\n").replace("\0", "\n")
+            text = self.open[1].replace("\0", "\n")
             self.blocks.append((tag, "\n".join(l.rstrip(" \t") for l in text.split("\n"))))
             self.open = None
         elif tag != "br":
@@ -161,7 +161,11 @@ class Blocks(html.parser.HTMLParser):
 
     def handle_data(self, data):
         if self.open is not None:
-            self.open[1] += data
+            # A line end in the HTML is a hard break only after <br>; any other is a soft
+            # break, which a reader sees as a space.
+            if self.open[1].endswith("\0") and data.startswith("\n"):
+                data = data[1:]
+            self.open[1] += data.replace("\n", " ")
         elif data.strip():
             self.unexpected.append(repr(data))
 

@@ -45,3 +45,32 @@ TEST(PageBlockTest, PageTextsArePiecesOfTheirOwn)
 }
 
 }  // namespace
+
+namespace {
+
+// One level for the top of the tree and one for each separator, at most six; a trail byte of
+// code page 932 with the value of "\" (表 is 95 5C) separates nothing.
+TEST(PageBlockTest, MarkdownHeadingLevelCountsSeparatorsOfThePath)
+{
+    const struct {
+        const char* path;
+        UINT codePage;
+        int level;
+    } cases[] = {
+        {"", 1251, 1},
+        {"Top", 1251, 1},
+        {"A\\B", 1251, 2},
+        {"A\\B\\C\\D\\E\\F", 1251, 6},
+        {"A\\B\\C\\D\\E\\F\\G\\H", 1251, 6},
+        {"\x95\x5C", 932, 1},
+        {"\x95\x5C\\\x95\x5C", 932, 2},
+        {"\x95\x5C\\\x95\x5C", 1251, 4},
+        {"a\\\x95", 932, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(MarkdownHeadingLevel(c.path, c.codePage), c.level);
+    }
+}
+
+}  // namespace
