@@ -87,8 +87,9 @@ void ClearSettings()
     RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
 }
 
-// The settings a fresh load of the plug-in reads: the defaults, and the file in UTF-8 or not.
-void StoreUtf8Output(bool utf8)
+// The settings a fresh load of the plug-in reads: the defaults, the file in UTF-8 or not, and
+// in the Markdown form or not.
+void StoreUtf8Output(bool utf8, bool markdown = false)
 {
     ClearSettings();
     HKEY key = nullptr;
@@ -96,6 +97,8 @@ void StoreUtf8Output(bool utf8)
                     &key, nullptr);
     DWORD value = utf8 ? 1 : 0;
     RegSetValueExA(key, "UTF8Output", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+    value = markdown ? 1 : 0;
+    RegSetValueExA(key, "MarkdownOutput", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
     RegCloseKey(key);
 }
 
@@ -571,6 +574,28 @@ void Utf8AgainstAnsi(size_t count, size_t bodyLength, bool converted)
     DeleteFileA("Kerrow-utf8-bench.dll");
 }
 
+// The same pages in the Markdown form against the plain form, each through a load of its own
+// that reads its choice from the registry (as Utf8AgainstAnsi).
+void MarkdownAgainstPlain(size_t count, size_t bodySize)
+{
+    std::vector<SyntheticPage> pages = MakePages(count, bodySize);
+    CopyFileA("Kerrow.dll", "Kerrow-markdown-bench.dll", FALSE);
+    StoreUtf8Output(false);
+    Plugin plain;
+    ExportThroughPlugin(plain, {pages[0]}, kNullDevice);
+    StoreUtf8Output(false, true);
+    Plugin markdown("Kerrow-markdown-bench.dll");
+    ExportThroughPlugin(markdown, {pages[0]}, kNullDevice);
+    CompareAlternating(
+        "Markdown: " + std::to_string(count) + " pages of " + std::to_string(bodySize / 1024) +
+            " KB",
+        [&](const std::string& path) { return ExportThroughPlugin(markdown, pages, path); },
+        [&](const std::string& path) { return ExportThroughPlugin(plain, pages, path); }, 1.3);
+    FreeLibrary(markdown.module);
+    markdown.module = nullptr;
+    DeleteFileA("Kerrow-markdown-bench.dll");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -587,6 +612,8 @@ int main(int argc, char** argv)
         Utf8AgainstAnsi(200, 200 * 1024, false);
         Utf8AgainstAnsi(200, 200 * 1024, true);
     }
+    if (only.empty() || only == "markdown")
+        MarkdownAgainstPlain(20000, 2 * 1024);
     if (only.empty() || only == "large")
         LargePages();
     if (only.empty() || only == "dialog")

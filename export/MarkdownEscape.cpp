@@ -10,8 +10,10 @@
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
-// The source is handed on once it holds this much, after a line or inside a long one.
+// The source is handed on once it holds this much after a line, or four times as much inside
+// a long one; a piece may pass that by one character's escape or indentation.
 constexpr size_t kPieceUnits = 16 * 1024;
+constexpr size_t kLongestPiece = 4 * kPieceUnits + 64;
 
 // What an ASCII character may start or end in CommonMark's inline text, wherever it stands.
 enum InlineRule : uint8_t {
@@ -38,6 +40,26 @@ constexpr std::array<InlineRule, 128> kInlineRules = [] {
     rules['|'] = kTableCell;
     return rules;
 }();
+
+// The units a walk must stop at: ASCII characters that may be markup wherever they stand.
+// Every other unit of a line is copied as it stands, in runs.
+constexpr std::array<bool, 256> kStopUnits = [] {
+    std::array<bool, 256> stops{};
+    for (size_t c = 0; c < kInlineRules.size(); ++c)
+        stops[c] = kInlineRules[c] != kPlain;
+    return stops;
+}();
+
+// The same with the line ends, for the walk that finds a line's end.
+constexpr std::array<bool, 256> kStopUnitsAndLineEnds = [] {
+    std::array<bool, 256> stops = kStopUnits;
+    stops['\r'] = true;
+    stops['\n'] = true;
+    return stops;
+}();
+
+bool IsStopOrLineEnd(char unit) { return kStopUnitsAndLineEnds[static_cast<unsigned char>(unit)]; }
+bool IsStopOrLineEnd(wchar_t unit) { return unit < 0x80 && kStopUnitsAndLineEnds[unit]; }
 
 // What flanking sees beside a run of "*" or "_". Characters outside ASCII that are not letters
 // or digits (a no-break space, "«") may be white space or punctuation to CommonMark: they count
@@ -89,6 +111,21 @@ public:
     {
         return at + (doubleByte_ ? CharacterLengthAt(text_, at, codePage_) : 1);
     }
+    // Where the run of units from `at` that need no look ends, at `limit` at the latest: each
+    // of its units is a character of its own. Units before `plainUntil` are known to need none.
+    // A double-byte code page is walked character by character instead.
+    size_t PlainRunEnd(size_t at, size_t limit, size_t plainUntil) const
+    {
+        if (doubleByte_)
+            return at;
+        if (at < plainUntil)
+            return std::min(plainUntil, limit);
+        while (at < limit && !kStopUnits[static_cast<unsigned char>(text_[at])])
+            ++at;
+        return at;
+    }
+    // Where a long run may be cut, from `at` on: anywhere, each byte being a character.
+    size_t CutOfRun(size_t at, size_t) const { return at; }
     // The ASCII character at `at`, -1 for any other or past the end. Only a character's first
     // byte is ever asked for, or the byte after an ASCII character.
     int Ascii(size_t at) const
@@ -119,6 +156,21 @@ public:
     size_t size() const { return text_.size(); }
     const wchar_t* data() const { return text_.data(); }
     size_t Next(size_t at) const { return at + 1; }
+    size_t PlainRunEnd(size_t at, size_t limit, size_t plainUntil) const
+    {
+        if (at < plainUntil)
+            return std::min(plainUntil, limit);
+        while (at < limit && !(text_[at] < 0x80 && kStopUnits[text_[at]]))
+            ++at;
+        return at;
+    }
+    // Before an ASCII unit, which ends any pair and any letter's marks; `end` if there is none.
+    size_t CutOfRun(size_t at, size_t end) const
+    {
+        while (at < end && text_[at] >= 0x80)
+            ++at;
+        return at;
+    }
     int Ascii(size_t at) const
     {
         return at < text_.size() && text_[at] < 0x80 ? static_cast<int>(text_[at]) : -1;
@@ -143,11 +195,28 @@ Neighbour NeighbourAt(const Line<Char>& line, size_t at)
     return IsAsciiPunctuation(c) ? kPunctuation : kOther;
 }
 
-// The escaped source as it grows, handed to the writer in pieces (or kept whole for a heading).
+// The buffer every source is built in, kept for the life of the module: an allocation for each
+// text of each page costs more under Wine's heap than the escaping itself. The module runs on
+// one thread, and one source is built at a time.
+template <class Char>
+std::basic_string<Char>& SourceBuffer()
+{
+    static std::basic_string<Char> buffer;
+    return buffer;
+}
+
+// The escaped source as it grows, handed to the writer in pieces.
 template <class Char>
 class Source {
 public:
-    explicit Source(const MarkdownWrite<Char>* write) : write_(write) {}
+    explicit Source(const MarkdownWrite<Char>& write) : write_(write), text_(SourceBuffer<Char>())
+    {
+        text_.clear();
+        text_.reserve(kLongestPiece);
+    }
+    ~Source() { text_.clear(); }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
     void Put(Char c) { text_.push_back(c); }
     void Put(const Char* units, size_t count) { text_.append(units, count); }
     void PutAscii(const char* ascii)
@@ -159,20 +228,19 @@ public:
     // must see whole (a double-byte character, a pair, a letter and its marks) spans the cut.
     void MayHandOn(size_t atLeast)
     {
-        if (write_ != nullptr && text_.size() >= atLeast)
+        if (text_.size() >= atLeast)
             HandOn();
     }
     void HandOn()
     {
-        if (write_ != nullptr && !text_.empty())
-            (*write_)(text_);
+        if (!text_.empty())
+            write_(text_);
         text_.clear();
     }
-    std::basic_string<Char>& Text() { return text_; }
 
 private:
-    const MarkdownWrite<Char>* write_;
-    std::basic_string<Char> text_;
+    const MarkdownWrite<Char>& write_;
+    std::basic_string<Char>& text_;
 };
 
 // Where a line stands, which decides what it can open and how its ends read.
@@ -180,6 +248,7 @@ struct LinePlace {
     bool heading;         // the text of an ATX heading: no block starts, no hard break
     bool paragraphStart;  // the first line of a paragraph: a setext underline needs one before
     bool hardBreakAfter;  // the line ends in a hard break, its "\" right after the text
+    size_t plainUntil;    // no unit before it needs a look (one byte a character, or UTF-16)
 };
 
 // Where the one escape a block start needs goes on a line that opens with no indentation, or
@@ -331,8 +400,10 @@ void PutIndentation(const Line<Char>& line, size_t end, Source<Char>& source)
     size_t column = 0;
     for (size_t at = 0; at < end; ++at) {
         size_t next = line.Ascii(at) == '\t' ? (column / 4 + 1) * 4 : column + 1;
-        for (; column < next; ++column)
+        for (; column < next; ++column) {
             source.PutAscii("&nbsp;");
+            source.MayHandOn(kPieceUnits * 4);
+        }
     }
 }
 
@@ -352,11 +423,37 @@ void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& so
     const bool opensBlock = !place.heading && start == 0;
     const size_t blockEscape = opensBlock ? BlockStartEscape(line, place.paragraphStart) : kNone;
     const bool tableRow = opensBlock && IsTableDelimiterRow(line);
-    const LineFacts facts = FactsOf(line);
-    const size_t closingHashes = place.heading ? facts.closingHashes : kNone;
+    // Only a heading and a "<" need them.
+    LineFacts facts;
+    bool factsKnown = false;
+    auto knownFacts = [&]() -> const LineFacts& {
+        if (!factsKnown)
+            facts = FactsOf(line);
+        factsKnown = true;
+        return facts;
+    };
+    const size_t closingHashes = place.heading ? knownFacts().closingHashes : kNone;
+    // Runs end at the escapes that the line's start and a heading's end need.
+    auto runLimit = [&](size_t at) {
+        size_t limit = line.size();
+        for (size_t escapeAt : {blockEscape, closingHashes})
+            if (escapeAt >= at && escapeAt < limit)
+                limit = escapeAt;
+        return limit;
+    };
 
     size_t previous = kNone;  // the character before, if on this line
     for (size_t at = start; at < line.size();) {
+        size_t runEnd = line.PlainRunEnd(at, runLimit(at), place.plainUntil);
+        if (runEnd > at) {
+            if (runEnd - at > kPieceUnits)
+                runEnd = line.CutOfRun(at + kPieceUnits, runEnd);
+            source.Put(line.data() + at, runEnd - at);
+            source.MayHandOn(kPieceUnits * 4);
+            previous = runEnd - 1;
+            at = runEnd;
+            continue;
+        }
         int c = line.Ascii(at);
         size_t next = line.Next(at);
         if (c < 0) {
@@ -405,8 +502,8 @@ void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& so
             bool htmlBlock = opensBlock && at == 0 &&
                              (IsAsciiLetter(after) || after == '/' || after == '!' || after == '?');
             escape = escape || (MayFollowTagStart(after) &&
-                                ((facts.lastGreater != kNone && facts.lastGreater > at) ||
-                                 htmlBlock));
+                                (htmlBlock || (knownFacts().lastGreater != kNone &&
+                                               knownFacts().lastGreater > at)));
             break;
         }
         case kReference:
@@ -426,13 +523,24 @@ void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& so
 
 bool IsLineEnd(wchar_t unit) { return unit == L'\r' || unit == L'\n'; }
 
+// A line's end, and how far from its start no unit needs a look (a unit of the code page's
+// double-byte characters may, so this is used only where each unit is a character): one walk
+// over the line instead of two, for most lines hold nothing to escape.
+struct LineSpan {
+    size_t end;
+    size_t plainUntil;
+};
+
 template <class Char>
-size_t LineEndOf(std::basic_string_view<Char> text, size_t from)
+LineSpan LineSpanOf(std::basic_string_view<Char> text, size_t from)
 {
     size_t at = from;
-    while (at < text.size() && !IsLineEnd(static_cast<wchar_t>(text[at])))
+    while (at < text.size() && !IsStopOrLineEnd(text[at]))
         ++at;
-    return at;
+    size_t plainUntil = at;
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+        ++at;
+    return {at, plainUntil - from};
 }
 
 template <class Char>
@@ -467,15 +575,16 @@ template <class Char, class EscapeOne>
 void EscapeLines(std::basic_string_view<Char> text, Source<Char>& source, EscapeOne escapeLine)
 {
     bool previousBlank = true;
-    size_t end = LineEndOf(text, 0);
+    LineSpan span = LineSpanOf(text, 0);
     for (size_t at = 0; at < text.size();) {
-        std::basic_string_view<Char> line = text.substr(at, end - at);
-        size_t nextAt = AfterLineEnd(text, end);
-        size_t nextEnd = LineEndOf(text, nextAt);
+        std::basic_string_view<Char> line = text.substr(at, span.end - at);
+        size_t nextAt = AfterLineEnd(text, span.end);
+        LineSpan next = LineSpanOf(text, nextAt);
         bool blank = IsBlank(line);
         if (!blank) {
-            bool nextBlank = nextAt >= text.size() || IsBlank(text.substr(nextAt, nextEnd - nextAt));
-            escapeLine(line, LinePlace{false, previousBlank, !nextBlank});
+            bool nextBlank =
+                nextAt >= text.size() || IsBlank(text.substr(nextAt, next.end - nextAt));
+            escapeLine(line, LinePlace{false, previousBlank, !nextBlank, span.plainUntil});
             if (!nextBlank)
                 source.Put(static_cast<Char>('\\'));
         }
@@ -483,32 +592,34 @@ void EscapeLines(std::basic_string_view<Char> text, Source<Char>& source, Escape
         source.MayHandOn(kPieceUnits);
         previousBlank = blank;
         at = nextAt;
-        end = nextEnd;
+        span = next;
     }
     source.HandOn();
 }
 
 }  // namespace
 
-std::string EscapeMarkdownHeading(std::string_view title, UINT codePage)
+void EscapeMarkdownHeading(std::string_view title, UINT codePage,
+                           const MarkdownWrite<char>& write)
 {
-    // A heading is one line: each line end, CR LF included, reads as one space.
-    std::string oneLine;
-    oneLine.reserve(title.size());
+    // A heading is one line: each line end, CR LF included, reads as one space. Titles are
+    // short, and the copy's buffer is kept too.
+    static std::string oneLine;
+    oneLine.clear();
     for (size_t at = 0; at < title.size(); ++at) {
         if (title[at] == '\r' && at + 1 < title.size() && title[at + 1] == '\n')
             continue;
         oneLine.push_back(IsLineEnd(static_cast<wchar_t>(title[at])) ? ' ' : title[at]);
     }
-    Source<char> source(nullptr);
-    EscapeLine(Line<char>(oneLine, codePage), LinePlace{true, true, false}, source);
-    return std::move(source.Text());
+    Source<char> source(write);
+    EscapeLine(Line<char>(oneLine, codePage), LinePlace{true, true, false, 0}, source);
+    source.HandOn();
 }
 
 void EscapeMarkdownParagraphs(std::string_view text, UINT codePage,
                               const MarkdownWrite<char>& write)
 {
-    Source<char> source(&write);
+    Source<char> source(write);
     EscapeLines(text, source, [&](std::string_view line, const LinePlace& place) {
         EscapeLine(Line<char>(line, codePage), place, source);
     });
@@ -516,14 +627,22 @@ void EscapeMarkdownParagraphs(std::string_view text, UINT codePage,
 
 size_t EscapeMarkdownParagraphs(std::wstring_view text, const MarkdownWrite<wchar_t>& write)
 {
-    Source<wchar_t> source(&write);
+    Source<wchar_t> source(write);
     std::wstring cleaned;
     EscapeLines(text, source, [&](std::wstring_view line, const LinePlace& place) {
+        if (line.find(L'\0') == std::wstring_view::npos &&
+            line.find(static_cast<wchar_t>(0xFEFF)) == std::wstring_view::npos) {
+            EscapeLine(Line<wchar_t>(line), place, source);
+            return;
+        }
         cleaned.clear();
         for (wchar_t unit : line)
             if (unit != 0xFEFF)
                 cleaned.push_back(unit == L'\0' ? L' ' : unit);
-        EscapeLine(Line<wchar_t>(cleaned), place, source);
+        // Without its byte order marks the line's units stand elsewhere.
+        LinePlace cleanedPlace = place;
+        cleanedPlace.plainUntil = 0;
+        EscapeLine(Line<wchar_t>(cleaned), cleanedPlace, source);
     });
     // Those on blank lines too, which are written as nothing.
     return static_cast<size_t>(std::count(text.begin(), text.end(), L'\0'));

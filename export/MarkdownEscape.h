@@ -13,19 +13,21 @@
 // ANSI text is read in `codePage`: a trail byte of a double-byte character is never taken for
 // the ASCII character of the same value, and never split from its lead byte.
 
+// The escaped source goes to `write` in pieces, a piece at a time (see below).
+template <class Char>
+using MarkdownWrite = std::function<void(std::basic_string_view<Char>)>;
+
 // The text of an ATX heading, after its opening "#"s and space: one line (its line breaks
 // become spaces), and no "#"s at its end that the heading would drop as a closing sequence.
-std::string EscapeMarkdownHeading(std::string_view title, UINT codePage);
+void EscapeMarkdownHeading(std::string_view title, UINT codePage,
+                           const MarkdownWrite<char>& write);
 
 // Paragraphs: every line break inside a paragraph a hard break ("\" at the line's end), a
 // line of nothing but spaces and tabs an empty line between paragraphs, a line's leading
 // spaces and tabs as "&nbsp;" (a tab to the next stop of four), which every renderer shows.
-// Each line, the last included, ends with "\n". The source goes to `write` in pieces that
-// end after a line, or inside a very long one before an ASCII character: never inside a
-// double-byte character, a surrogate pair, or a letter and its combining marks.
-template <class Char>
-using MarkdownWrite = std::function<void(std::basic_string_view<Char>)>;
-
+// Each line, the last included, ends with "\n". The pieces end after a line, or inside a very
+// long one before an ASCII character: never inside a double-byte character, a surrogate pair,
+// or a letter and its combining marks. The module builds one source at a time (one thread).
 void EscapeMarkdownParagraphs(std::string_view text, UINT codePage,
                               const MarkdownWrite<char>& write);
 // Converted text: each NUL is taken, and written, as a space and U+FEFF is left out, as the

@@ -19,19 +19,20 @@ void ReportWriteFailure(const CStdioFile& file)
 // the escaping wrote as spaces.
 size_t WriteMarkdownPiece(CStdioFile& file, const BlockPiece& piece, const TextEncoder& encoder)
 {
-    size_t replaced = 0;
-    if (!piece.convertedText.empty()) {
-        replaced += EscapeMarkdownParagraphs(piece.convertedText, [&](std::wstring_view text) {
-            replaced += encoder.Encode(file, text);
-        });
-    } else if (piece.markup == PageMarkup::kHeading) {
-        replaced += encoder.Encode(file, EscapeMarkdownHeading(piece.text, GetACP()));
-    } else {
-        EscapeMarkdownParagraphs(piece.text, GetACP(), [&](std::string_view text) {
-            replaced += encoder.Encode(file, text);
-        });
-    }
-    return replaced;
+    struct Target {
+        CStdioFile& file;
+        const TextEncoder& encoder;
+        size_t replaced;
+    } target{file, encoder, 0};
+    // One reference captured: the write fits in the function object itself, no allocation.
+    auto write = [&target](auto text) { target.replaced += target.encoder.Encode(target.file, text); };
+    if (!piece.convertedText.empty())
+        target.replaced += EscapeMarkdownParagraphs(piece.convertedText, write);
+    else if (piece.markup == PageMarkup::kHeading)
+        EscapeMarkdownHeading(piece.text, GetACP(), write);
+    else
+        EscapeMarkdownParagraphs(piece.text, GetACP(), write);
+    return target.replaced;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "PageBlock.h"
 
+#include "framework/CodePageTables.h"
 #include "framework/MultiByteStep.h"
 #include "framework/ModuleExitList.h"
 
@@ -36,8 +37,12 @@ const CString& StarLine20()
 
 int MarkdownHeadingLevel(std::string_view path, UINT codePage)
 {
+    // Asking the system of each byte would cost more than the rest of a small page.
+    const CodePageTables* tables = CodePageTablesOf(codePage);
+    bool doubleByte = tables == nullptr || tables->doubleByte;
     int level = 1;
-    for (size_t at = 0; at < path.size() && level < 6; at += CharacterLengthAt(path, at, codePage))
+    for (size_t at = 0; at < path.size() && level < 6;
+         at += doubleByte ? CharacterLengthAt(path, at, codePage) : 1)
         if (path[at] == '\\')
             ++level;
     return level;

@@ -18,6 +18,13 @@ std::string Paragraphs(std::string_view text, UINT codePage = kRussian)
     return source;
 }
 
+std::string Heading(std::string_view title, UINT codePage = kRussian)
+{
+    std::string source;
+    EscapeMarkdownHeading(title, codePage, [&](std::string_view piece) { source += piece; });
+    return source;
+}
+
 struct Escaped {
     const char* text;
     const char* source;  // what the text must become, line end included
@@ -163,7 +170,7 @@ TEST(MarkdownEscapeTest, HeadingTextIsOneLineThatKeepsItsHashes)
     };
     for (const Escaped& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(EscapeMarkdownHeading(c.text, kRussian), c.source);
+        EXPECT_EQ(Heading(c.text), c.source);
     }
 }
 
@@ -184,8 +191,8 @@ TEST(MarkdownEscapeTest, TrailBytesOfADoubleByteCodePageAreNeverEscaped)
             {"a\x95", "a\x95\n"},
         },
         kJapanese);
-    EXPECT_EQ(EscapeMarkdownHeading("\x95\x5C", kJapanese), "\x95\x5C");
-    EXPECT_EQ(EscapeMarkdownHeading("a \x95\x5C#", kJapanese), "a \x95\x5C#");
+    EXPECT_EQ(Heading("\x95\x5C", kJapanese), "\x95\x5C");
+    EXPECT_EQ(Heading("a \x95\x5C#", kJapanese), "a \x95\x5C#");
 }
 
 std::wstring Converted(std::wstring_view text, size_t* nuls = nullptr)
