@@ -32,6 +32,7 @@ bool BuildUnits(Tables& tables)
         all[u] = {{bytes[0], bytes[1]}, static_cast<uint8_t>(length), kind};
     }
     // Blocks that map alike are kept once.
+    size_t blockOf[256];
     for (int block = 0; block < 256; ++block) {
         const Tables::Bytes* first = &all[block * 256];
         size_t found = 0, blocks = tables.unitBlocks.size() / 256;
@@ -40,8 +41,11 @@ bool BuildUnits(Tables& tables)
             ++found;
         if (found == blocks)
             tables.unitBlocks.insert(tables.unitBlocks.end(), first, first + 256);
-        tables.blockOfUnits[block] = static_cast<uint8_t>(found);
+        blockOf[block] = found;
     }
+    // The vector has stopped growing: its blocks stay where they are.
+    for (int block = 0; block < 256; ++block)
+        tables.blockOfUnits[block] = &tables.unitBlocks[blockOf[block] * 256];
     return true;
 }
 

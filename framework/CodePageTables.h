@@ -40,11 +40,8 @@ struct CodePageTables {
     bool doubleByte = false;
 
     // Units share blocks of 256: most blocks of the basic plane map alike.
-    const Bytes& OfUnit(wchar_t unit) const
-    {
-        return unitBlocks[blockOfUnits[unit >> 8] * 256u + (unit & 0xFF)];
-    }
-    uint8_t blockOfUnits[256] = {};
+    const Bytes& OfUnit(wchar_t unit) const { return blockOfUnits[unit >> 8][unit & 0xFF]; }
+    const Bytes* blockOfUnits[256] = {};
     std::vector<Bytes> unitBlocks;
 
     Utf8 utf8OfByte[256] = {};

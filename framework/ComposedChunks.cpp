@@ -27,7 +27,7 @@ bool IsMarkAt(std::wstring_view text, size_t at)
 
 // One bit for each unit of the basic plane that the staging must look at: a NUL, a byte
 // order mark, a surrogate or a mark. Most text is none of these and is only copied.
-bool IsSpecial(wchar_t unit)
+const uint32_t* SpecialUnits()
 {
     static const uint32_t* const bits = [] {
         static uint32_t built[0x10000 / 32];
@@ -37,7 +37,7 @@ bool IsSpecial(wchar_t unit)
         }
         return built;
     }();
-    return (bits[unit / 32] >> (unit % 32)) & 1u;
+    return bits;
 }
 
 using NormalizeStringProc = int(WINAPI*)(NORM_FORM, LPCWSTR, int, LPWSTR, int);
@@ -123,9 +123,10 @@ bool ComposedChunks::Next(wchar_t* staged, size_t& length, size_t& replaced)
     bool stretchHasMarks = insideLongStretch_;
     bool stretchTooLong = insideLongStretch_;
     size_t grown = 0;
+    const uint32_t* special = SpecialUnits();
     for (size_t i = 0; i < chunk.size(); ++i) {
         wchar_t unit = chunk[i];
-        if (!stretchHasMarks && !IsSpecial(unit)) {
+        if (!stretchHasMarks && !((special[unit / 32] >> (unit % 32)) & 1u)) {
             stretchStart = length;
             staged[length++] = unit;
             continue;

@@ -131,7 +131,9 @@ size_t UnitsToCodePage(const Tables& tables, const wchar_t* units, size_t length
     for (size_t i = 0; i < length; ++i) {
         wchar_t unit = units[i];
         const Tables::Bytes& entry = tables.OfUnit(unit);
-        if (entry.kind == Tables::kLineFeed) {
+        // Nearly every unit is plain: one test, then the copy.
+        if (entry.kind == Tables::kPlain) {
+        } else if (entry.kind == Tables::kLineFeed) {
             if (previous != L'\r')
                 *next++ = '\r';
         } else if (entry.kind == Tables::kSurrogate) {
@@ -145,7 +147,7 @@ size_t UnitsToCodePage(const Tables& tables, const wchar_t* units, size_t length
             }
             i += pair ? 1 : 0;
             continue;
-        } else if (entry.kind == Tables::kLacking) {
+        } else {
             ++replaced;
             // A mark left over from composing is left out rather than written as "?".
             if (IsCombiningMark(unit) && !IsConjoiningJamo(unit))
