@@ -199,7 +199,7 @@ size_t UnitsToUtf8(const wchar_t* units, size_t length, char* out, wchar_t& prev
 
 size_t TextEncoder::Encode(CStdioFile& file, std::string_view text) const
 {
-    if (encoding_ == FileEncoding::kAnsi) {
+    if (encoding_ == FileEncoding::kAnsi || codePage_ == CP_UTF8) {
         CopyWithLineEnds(file, text);
         return 0;
     }
@@ -208,7 +208,9 @@ size_t TextEncoder::Encode(CStdioFile& file, std::string_view text) const
 
 size_t TextEncoder::Encode(CStdioFile& file, std::wstring_view text) const
 {
-    bool ansi = encoding_ == FileEncoding::kAnsi;
+    // Where the code page is UTF-8 itself (a system set to use UTF-8 for every language), an
+    // ANSI file is a UTF-8 file without the byte order mark.
+    bool ansi = encoding_ == FileEncoding::kAnsi && codePage_ != CP_UTF8;
     if (ansi && tables_ == nullptr)
         return text.size();
     ComposedChunks chunks(text);

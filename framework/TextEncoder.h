@@ -20,10 +20,11 @@
 class TextEncoder {
 public:
     // `codePage` is the code page of the byte texts and, with FileEncoding::kAnsi, of the
-    // file: the plug-in passes GetACP(). A code page of more than two bytes a character is
-    // not supported: its UTF-16 texts and, in UTF-8, its byte texts are counted, not written.
+    // file: the plug-in passes GetACP(). UTF-8 (65001) may be that code page too. Another code
+    // page of more than two bytes a character (GB18030) is not supported: its UTF-16 texts
+    // and, in UTF-8, its byte texts are counted, not written.
     TextEncoder(UINT codePage, FileEncoding encoding)
-        : encoding_(encoding), tables_(CodePageTablesOf(codePage))
+        : codePage_(codePage), encoding_(encoding), tables_(CodePageTablesOf(codePage))
     {
     }
 
@@ -34,6 +35,7 @@ public:
     size_t Encode(CStdioFile& file, std::wstring_view text) const;
 
 private:
+    UINT codePage_;
     FileEncoding encoding_;
     const CodePageTables* tables_;
 };

@@ -422,6 +422,19 @@ TEST(TextEncoderTest, ConvertedTextsAreTheSystemsConversionInEveryCodePage)
     }
 }
 
+// A system set to use UTF-8 for every language has 65001 for its ANSI code page: its texts
+// are UTF-8 already, and its ANSI file is a UTF-8 file.
+TEST(TextEncoderTest, CodePageUtf8WritesUtf8InBothEncodings)
+{
+    const std::string bytes = "\xD0\xB7\xD0\xB0\r\n\xE8\xA1\xA8\n";
+    const std::wstring wide = L"\u0437\u0430\u0301\r\n\u8868\n\U0001F600";
+    for (FileEncoding encoding : {FileEncoding::kAnsi, FileEncoding::kUtf8}) {
+        EXPECT_EQ(Encode(CP_UTF8, encoding, bytes), (Encoded{"\xD0\xB7\xD0\xB0\r\n\xE8\xA1\xA8\r\n", 0}));
+        EXPECT_EQ(Encode(CP_UTF8, encoding, wide),
+                  (Encoded{u8"за\u0301\r\n表\r\n\U0001F600", 0}));
+    }
+}
+
 // The standard UTF-8 at each length's first and last code point.
 TEST(TextEncoderTest, Utf8BytesAreStandardAtEveryLengthBoundary)
 {
