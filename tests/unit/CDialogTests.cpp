@@ -158,9 +158,10 @@ TEST(CDialogTest, RadioGroupRunsFromItsFirstButtonToTheNextGroup)
     EXPECT_EQ(seen.fromPush, 7);
 }
 
-// The host's main window with a tool window it owns and a window that one owns in turn: the
-// dialog belongs to the last active popup of the chain's root and disables every enabled
-// window from its owner up to the root, then enables exactly those again however it ends.
+// The host's main window with a tool window it owns, a popup or an overlapped one, and a
+// window that one owns in turn: the dialog belongs to the last active popup of the chain's
+// root and disables every enabled window from its owner up to the main window, then enables
+// exactly those again however it ends.
 TEST(CDialogTest, OwnerChainIsDisabledWhileOpenAndExactlyThoseEnabledAgain)
 {
     enum Active { kMain, kTool, kInner };
@@ -171,6 +172,7 @@ TEST(CDialogTest, OwnerChainIsDisabledWhileOpenAndExactlyThoseEnabledAgain)
         bool toolDisabledBefore;
         Ending ending;
         bool mainDisabled, toolDisabled, innerDisabled;  // while the dialog is open
+        DWORD toolStyle = WS_POPUP | WS_CAPTION;
     } cases[] = {
         {"main window active", kMain, false, kPressOk, true, false, false},
         {"owned tool window active", kTool, false, kPressOk, true, true, false},
@@ -180,12 +182,16 @@ TEST(CDialogTest, OwnerChainIsDisabledWhileOpenAndExactlyThoseEnabledAgain)
          true},
         {"a handler that throws", kTool, false, kInitThrows, true, true, false},
         {"a dialog that cannot be created", kInner, false, kNoTemplate, true, true, true},
+        {"overlapped tool window active", kTool, false, kPressOk, true, true, false,
+         WS_OVERLAPPED | WS_CAPTION},
+        {"window below an overlapped tool window active", kInner, false, kPressCancel, true,
+         true, true, WS_OVERLAPPED | WS_CAPTION},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const RECT placement = {100, 100, 400, 300};
         TestWindow main(placement);
-        TestWindow tool(placement, main.Handle());
+        TestWindow tool(placement, main.Handle(), true, c.toolStyle);
         TestWindow inner(placement, tool.Handle());
         HWND active = c.active == kMain ? main.Handle()
                       : c.active == kTool ? tool.Handle()
