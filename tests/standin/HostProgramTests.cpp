@@ -276,15 +276,17 @@ TEST_F(HostProgramTest, RefusedPathHasAnExitCodeOfItsOwn)
     EXPECT_FALSE(PathExists(output_));
 }
 
-// A write that fails is a failure the plug-in tells: the exit code says so.
+// A write that fails is a failure the plug-in tells: the exit code says so. The plug-in's
+// message names the file as the user named it (the Linux path the export script was given).
 TEST_F(HostProgramTest, FailedWriteExitsAsAFailure)
 {
     output_ = "Z:\\dev\\full";
-    HostRun run = Export({});
+    HostRun run = Export({"--output-name", "/dev/full"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 2u) << run.output;
-    EXPECT_NE(run.output.find(u8"Kerrow: Не могу записать в файл"), std::string::npos)
+    EXPECT_NE(run.output.find(u8"Kerrow: Не могу записать в файл /dev/full"), std::string::npos)
         << run.output;
+    EXPECT_EQ(run.output.find("Z:\\dev\\full"), std::string::npos) << run.output;
 }
 
 // A file the plug-in cannot open (here a folder of that name; another program that holds the
@@ -885,6 +887,10 @@ TEST(ExportedPagesTest, BlocksAreMatchedWithThePagesHandedInOrder)
          1, 1, 0},
         {"a UTF-8 file", "\xEF\xBB\xBF" + BlockWithoutPath("same", "") + BlockWithoutPath("same", ""),
          2, 0, 0},
+        {"a long line that starts like a title",
+         BlockWithoutPath("same", "\r\n" + stars + "\r\nother" + std::string(5000, ' ')) +
+             BlockWithoutPath("other", "x"),
+         1, 1, 0},
         {"a title no page handed has", BlockWithoutPath("never handed", "") +
                                            BlockWithoutPath("web", ""),
          0, 0, 1},

@@ -1,5 +1,6 @@
 #include "DocumentTree.h"
 
+#include "FileHandle.h"
 #include "SystemErrorText.h"
 #include "TextEncoding.h"
 
@@ -33,14 +34,11 @@ struct FileIdentity {
 // asks nothing of the file's sharing, so a file another program holds has an identity too.
 bool IdentityOf(const std::wstring& path, FileIdentity& identity)
 {
-    HANDLE handle = CreateFileW(path.c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
+    FileHandle handle(CreateFileW(path.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information = {};
-    bool known = GetFileInformationByHandle(handle, &information) != FALSE;
-    CloseHandle(handle);
+    bool known = handle.IsOpen() && GetFileInformationByHandle(handle.Get(), &information);
     if (known)
         identity = {information.dwVolumeSerialNumber,
                     (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};

@@ -6,39 +6,46 @@
 #include <map>
 #include <string_view>
 
+#include "FileHandle.h"
 #include "TextEncoding.h"
 
 namespace {
 
+// Longer than any title (a name has at most 255 UTF-16 units, 765 bytes of UTF-8): of a longer
+// line, a page's body, only this much is kept, so that a page of one long line costs nothing.
+constexpr size_t kLongestLine = 1024;
+
 // The file's lines, read piece by piece so that a large file costs one piece, handed to
-// `take` without their CR LF. False when the file cannot be read or is not on a disk.
+// `take` without their CR LF; of a line longer than kLongestLine, its first kLongestLine + 1
+// bytes. False when the file cannot be read or is not on a disk.
 template <class Take>
 bool ReadLines(const std::wstring& path, Take take)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    bool read = GetFileType(file) == FILE_TYPE_DISK;
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    bool read = file.IsOpen() && GetFileType(file.Get()) == FILE_TYPE_DISK;
     std::string piece(1024 * 1024, '\0');
     std::string line;
     DWORD got = 0;
-    while (read && (read = ReadFile(file, &piece[0], static_cast<DWORD>(piece.size()), &got,
+    while (read && (read = ReadFile(file.Get(), &piece[0], static_cast<DWORD>(piece.size()), &got,
                                     nullptr) != FALSE) &&
            got > 0) {
         std::string_view bytes(piece.data(), got);
+        auto keep = [&line](std::string_view part) {
+            if (line.size() <= kLongestLine)
+                line.append(part.substr(0, kLongestLine + 1 - line.size()));
+        };
         for (size_t end = bytes.find('\n'); end != std::string_view::npos;
              end = bytes.find('\n')) {
-            line.append(bytes.substr(0, end));
+            keep(bytes.substr(0, end));
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             take(line);
             line.clear();
             bytes.remove_prefix(end + 1);
         }
-        line.append(bytes);
+        keep(bytes);
     }
-    CloseHandle(file);
     if (read && !line.empty())
         take(line);
     return read;

@@ -235,8 +235,9 @@ void PrintSummary(const PluginSession::PassReport& report, const CommandLine& li
                 static_cast<unsigned>(kinds[kWebPage]), static_cast<unsigned>(kinds[kOtherPage]));
     // A Markdown file has no star lines to know its blocks by: its count is not told.
     ExportedPages exported;
-    if (line.answer && !line.dialog.markdownOutput && CountExportedPages(HostText::WideFromUtf8(line.dialog.outputPath), pages,
-                                          report.handed, exported)) {
+    std::wstring output = HostText::WideFromUtf8(line.dialog.outputPath);
+    if (line.answer && !line.dialog.markdownOutput &&
+        CountExportedPages(output, pages, report.handed, exported)) {
         const size_t* wrote = exported.byKind;
         std::printf("; %u exported (%u text, %u formatted, %u web, %u of other kinds)",
                     static_cast<unsigned>(wrote[kTextPage] + wrote[kFormattedTextPage] +
