@@ -1047,6 +1047,33 @@ TEST_F(JapaneseExportTest, TextsWithTrailBytes5CReachTheFileWholeInBothEncodings
     }
 }
 
+// In the Markdown form a trail byte 0x5C is neither a separator that deepens the heading nor
+// a backslash to escape or to end a line with.
+TEST_F(JapaneseExportTest, MarkdownReadsNoTrailByteAsABackslash)
+{
+    StoreDword("MarkdownOutput", 1);
+    const std::wstring title = L"\u8868\u793A\u30BD\u30D5\u30C8";
+    const std::wstring path = L"\u80FD\u529B\\\u8868\u793A\u30BD\u30D5\u30C8";
+    const std::string ansiTitle = InCodePage(932, title), ansiPath = InCodePage(932, path);
+    const std::string ansiBody = InCodePage(932, L"\u30BD\r\n\u8868\n\u80FD\\");
+    const std::wstring written = L"## " + title + L"\r\n\r\n" + path + L"\r\n\r\n" +
+                                 L"\u30BD\\\r\n\u8868\\\r\n\u80FD\\\r\n\r\n";
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "ANSI");
+        std::string file = folder_.File(utf8 ? "utf8.md" : "ansi.md");
+        void* pass = StartWith(file, false, utf8).pass.Pointer(kPassUserDataOffset);
+        ASSERT_NE(pass, nullptr);
+        PageFields page;
+        page.title = ansiTitle.c_str();
+        page.path = ansiPath.c_str();
+        page.content = ansiBody.c_str();
+        page.userData = pass;
+        EXPECT_EQ(pageProc_(PageRecord(page).As<PageInfo>()), 1);
+        EXPECT_EQ(FinishPass(pass, file), std::string(utf8 ? "\xEF\xBB\xBF" : "") +
+                                              InCodePage(utf8 ? CP_UTF8 : 932, written));
+    }
+}
+
 // A character code page 932 lacks is one "?" in an ANSI file, and told; a combining mark it
 // lacks is left out, and told; a UTF-8 file holds both.
 TEST_F(JapaneseExportTest, WhatTheCodePageLacksIsReplacedAndTold)
