@@ -138,10 +138,16 @@ TEST_F(RobustnessTest, PageRecordsOfAnyShape)
             std::string shownBody = needsConversion ? "converted" : Trimmed(nullBody ? "" : body);
             std::string shownTitle = nullTitle ? "" : title;
             std::string shownPath = nullPath ? "" : path;
-            expected += OnDisk(std::string(70, '*') + "\n") + PageTextOnDisk(Trimmed(shownTitle)) +
-                        OnDisk("\n" + std::string(20, '*') + "\n") + PageTextOnDisk(shownPath) +
-                        OnDisk("\n" + std::string(20, '*') + "\n") + PageTextOnDisk(shownBody) +
-                        OnDisk("\n\n");
+            // Appended part by part: GCC 12 misreads one long chain of temporaries here as an
+            // overlapping copy when it inlines it for the hardened build.
+            const std::string starLine20 = "\n" + std::string(20, '*') + "\n";
+            expected += OnDisk(std::string(70, '*') + "\n");
+            expected += PageTextOnDisk(Trimmed(shownTitle));
+            expected += OnDisk(starLine20);
+            expected += PageTextOnDisk(shownPath);
+            expected += OnDisk(starLine20);
+            expected += PageTextOnDisk(shownBody);
+            expected += OnDisk("\n\n");
         }
     }
     EndedPass ended = EndAndAnswer(pass);
