@@ -844,8 +844,17 @@ TEST(DocumentTreeTest, PagesAreNamedAndKindedByTheirEntries)
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.name;
         CloseHandle(file);
     }
+    // A folder whose name ends in spaces is listed and walked like any other. (Only a path
+    // that starts with \\?\ keeps such a name: the system drops the spaces that end a path.)
+    std::wstring spaced = L"\\\\?\\" + WideFromUtf8((document + "\\i folder  ").c_str());
+    ASSERT_TRUE(CreateDirectoryW(spaced.c_str(), nullptr));
+    WriteFileBytes(document + "\\i folder  \\inner.txt", "inner");
     std::vector<DocumentPage> pages;
     ASSERT_TRUE(WalkDocument(WideFromUtf8(document.c_str()), pages));
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages[pages.size() - 2].path, "i folder  ");
+    EXPECT_EQ(pages[pages.size() - 2].unreadable, "");
+    EXPECT_EQ(pages.back().path, "i folder  \\inner");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string title = Ansi(c.title);
@@ -891,6 +900,7 @@ TEST(ExportedPagesTest, BlocksAreMatchedWithThePagesHandedInOrder)
          BlockWithoutPath("same", "\r\n" + stars + "\r\nother" + std::string(5000, ' ')) +
              BlockWithoutPath("other", "x"),
          1, 1, 0},
+        {"white space at a title's ends", BlockWithoutPath(" web  ", ""), 0, 0, 1},
         {"a title no page handed has", BlockWithoutPath("never handed", "") +
                                            BlockWithoutPath("web", ""),
          0, 0, 1},

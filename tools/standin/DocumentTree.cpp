@@ -45,6 +45,14 @@ bool IdentityOf(const std::wstring& path, FileIdentity& identity)
     return known;
 }
 
+// A folder's identity, opened by its path with a separator at the end: without it, the system
+// drops the spaces that end the last name ("notes  " would open "notes").
+bool FolderIdentityOf(const std::wstring& folder, FileIdentity& identity)
+{
+    return IdentityOf(!folder.empty() && folder.back() == L'\\' ? folder : folder + L"\\",
+                      identity);
+}
+
 // The file the walk leaves out, known by its identity. Only an entry of its size and time of
 // writing can be it, so only such an entry is opened to compare.
 class LeftOutFile {
@@ -191,7 +199,7 @@ private:
             page.unreadable = "cannot list the folder: " + LastErrorText();
             return false;
         }
-        if (!IdentityOf(folder, identity)) {
+        if (!FolderIdentityOf(folder, identity)) {
             page.unreadable = "cannot open the folder: " + LastErrorText();
             return false;
         }
@@ -584,7 +592,7 @@ bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages,
     std::vector<Entry> entries;
     FileIdentity identity;
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !SortedEntries(folder, entries) || !IdentityOf(folder, identity))
+        !SortedEntries(folder, entries) || !FolderIdentityOf(folder, identity))
         return false;
     DocumentWalk(identity, leftOut, pages).AddEntries(entries, folder, std::string());
     return true;

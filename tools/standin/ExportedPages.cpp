@@ -51,6 +51,15 @@ bool ReadLines(const std::wstring& path, Take take)
     return read;
 }
 
+// A title as the block shows it: the plug-in trims the white space at a title's ends.
+std::string Trimmed(std::string_view title)
+{
+    size_t start = title.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return std::string();
+    return std::string(title.substr(start, title.find_last_not_of(" \t") - start + 1));
+}
+
 }  // namespace
 
 bool CountExportedPages(const std::wstring& outputFile, const std::vector<DocumentPage>& pages,
@@ -60,7 +69,7 @@ bool CountExportedPages(const std::wstring& outputFile, const std::vector<Docume
     // (which starts with its byte order mark) holds them are looked up as well.
     std::map<std::string, std::vector<size_t>> ansiTitles, utf8Titles;
     for (size_t order = 0; order < handed.size(); ++order) {
-        const std::string& title = pages[handed[order]].title;
+        std::string title = Trimmed(pages[handed[order]].title);
         ansiTitles[title].push_back(order);
         utf8Titles[HostText::Utf8FromAnsi(title)].push_back(order);
     }
@@ -78,7 +87,7 @@ bool CountExportedPages(const std::wstring& outputFile, const std::vector<Docume
         if (titleNext) {
             titleNext = false;
             const auto& titles = utf8 ? utf8Titles : ansiTitles;
-            auto found = titles.find(line);
+            auto found = titles.find(Trimmed(line));
             if (found != titles.end()) {
                 auto order = std::lower_bound(found->second.begin(), found->second.end(), next);
                 if (order != found->second.end()) {

@@ -7,9 +7,10 @@
 
 // Which of the pages handed to the plug-in it wrote into its file, by kind, as the file shows
 // them after the pass: each block's title (the line after a line of 70 stars at the file's
-// start or after an empty line) is matched with the next handed page of that title. A body
-// line of 70 stars after an empty line would be taken for a block; the plug-in's bodies are
-// the pages' texts, where such a line is rare.
+// start or after an empty line) is matched with the next handed page of that title, white
+// space at the title's ends left out, as the plug-in leaves it out. A body line of 70 stars
+// after an empty line would be taken for a block; the plug-in's bodies are the pages' texts,
+// where such a line is rare.
 struct ExportedPages {
     size_t byKind[kWebPage + 1] = {};  // by PageKind
 };
