@@ -846,8 +846,15 @@ TEST(DocumentTreeTest, PagesAreNamedAndKindedByTheirEntries)
     }
     // A folder whose name ends in spaces is listed and walked like any other. (Only a path
     // that starts with \\?\ keeps such a name: the system drops the spaces that end a path.)
-    std::wstring spaced = L"\\\\?\\" + WideFromUtf8((document + "\\i folder  ").c_str());
-    ASSERT_TRUE(CreateDirectoryW(spaced.c_str(), nullptr));
+    struct SpacedFolder {  // removed by the same kind of path, which TempFolder does not use
+        std::wstring path;
+        ~SpacedFolder()
+        {
+            DeleteFileW((path + L"\\inner.txt").c_str());
+            RemoveDirectoryW(path.c_str());
+        }
+    } spaced{L"\\\\?\\" + WideFromUtf8((document + "\\i folder  ").c_str())};
+    ASSERT_TRUE(CreateDirectoryW(spaced.path.c_str(), nullptr));
     WriteFileBytes(document + "\\i folder  \\inner.txt", "inner");
     std::vector<DocumentPage> pages;
     ASSERT_TRUE(WalkDocument(WideFromUtf8(document.c_str()), pages));
