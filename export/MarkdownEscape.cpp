@@ -484,6 +484,7 @@ void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& so
             bool inert = (before == kSpace && after == kSpace) ||
                          (c == '_' && before == kWord && after == kWord);
             for (size_t i = at; i < runEnd; ++i) {
+                source.MayHandOn(kPieceUnits * 4);
                 if (!inert || i == blockEscape)
                     source.Put(static_cast<Char>('\\'));
                 source.Put(static_cast<Char>(c));

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Markdown form against two CommonMark renderers: cmark and markdown-it-py (commonmark).
 
-  MarkdownDifferential.py KERROW_HOST_EXE
+  MarkdownDifferential.py KERROW_HOST_EXE MARKDOWN_ESCAPE_FILTER_EXE
 
 Builds a document whose titles and pages are full of markup characters, exports it through the
 stand-in host with --markdown on, in ANSI and in UTF-8, with and without the full path, and
@@ -11,13 +11,17 @@ with the full path a paragraph holding its path, then the paragraphs of its trim
 by line, with nothing else: no emphasis, code, link, image, HTML, list, quote, rule, code block
 or table. Expected blocks are computed here from the pages as written, not by the plug-in.
 
+Then the escaping alone (MARKDOWN_ESCAPE_FILTER_EXE, in code page 1252): seeded random texts
+made of markup characters, as paragraphs and as heading texts, each rendered on its own by
+both renderers and compared in the same way.
+
 What a reader cannot see is not compared: spaces at a line's end. Leading spaces and tabs show
 as no-break spaces, a tab to the next stop of four. A UTF-8 file is read past its byte order
 mark, as an editor reads it.
 """
 import html.parser
-import os
 import pathlib
+import random
 import re
 import subprocess
 import sys
@@ -193,8 +197,68 @@ def build_document(folder):
             target.with_name(target.name + ".txt").write_bytes(body.encode("utf-8"))
 
 
+# Pieces of the random texts: every character that may start markup, and a few longer marks.
+RANDOM_PIECES = list("*_`[]()<>&#;!-+=~|\\:.1a b\t") + [
+    "\n", "\n", "\r\n", "x", "http://", "@", "&amp;", "&#65;", "<a>", "</b>", "1.", "---", "===",
+    "    ", "  ", " #", "##"]
+RANDOM_SEED = 24
+RANDOM_TEXTS = 3000
+
+
+def random_texts(rng):
+    texts = []
+    while len(texts) < RANDOM_TEXTS:
+        text = trim("".join(rng.choice(RANDOM_PIECES) for _ in range(rng.randint(1, 30))))
+        if text:
+            texts.append(text)
+    return texts
+
+
+def escape_all(filter_exe, work, texts, headings):
+    source = work / "texts.bin"
+    escaped = work / "escaped.bin"
+    source.write_bytes("\x1e".join(texts).encode("cp1252"))
+    run = subprocess.run(
+        ["bash", str(ROOT / "scripts/wine-run.sh"), filter_exe, windows_path(source),
+         windows_path(escaped)] + (["headings"] if headings else []),
+        stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    if run.returncode != 0:
+        return None
+    return escaped.read_bytes().decode("cp1252").split("\x1e")[:len(texts)]
+
+
+def check_random(filter_exe, work):
+    """Returns the number of failures, after printing the first few."""
+    failures = 0
+    rng = random.Random(RANDOM_SEED)
+    for headings in (False, True):
+        texts = random_texts(rng)
+        sources = escape_all(filter_exe, work, texts, headings)
+        if sources is None or len(sources) != len(texts):
+            print("FAILED: the escape filter did not run")
+            return 1
+        for text, source in zip(texts, sources):
+            if headings:
+                expected = [("h2", re.sub(r"\r\n|\r|\n", " ", text).strip(" \t"))]
+                source = "## " + source + "\n"
+            else:
+                expected = body_blocks(text)
+            for renderer in (render_cmark, render_markdown_it):
+                parser = Blocks()
+                parser.feed(renderer(source))
+                parser.close()
+                if parser.blocks != expected or parser.unexpected:
+                    failures += 1
+                    if failures <= 5:
+                        print("FAILED %s of seed %d: %r as %r rendered %r %r" %
+                              (renderer.__name__, RANDOM_SEED, text, source, parser.blocks,
+                               parser.unexpected))
+    return failures
+
+
 def main():
     host = sys.argv[1]
+    filter_exe = sys.argv[2]
     failures = 0
     runs = 0
     with tempfile.TemporaryDirectory() as work:
@@ -249,10 +313,13 @@ def main():
                                       (i, got, want))
                                 break
                         print(text[:3000])
+        failures += check_random(filter_exe, work)
     if failures:
         print("%d failed" % failures)
         return 1
-    print("%d passed: headings, paths and bodies render as the pages hold them" % runs)
+    print("%d passed: headings, paths and bodies render as the pages hold them; %d random "
+          "texts and %d random titles render as they were typed" % (runs, RANDOM_TEXTS,
+                                                                    RANDOM_TEXTS))
     return 0
 
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,46 @@ TEST(MarkdownEscapeTest, PiecesOfALongTextEndBetweenWholeCharacters)
     for (int i = 0; i < 60000; ++i)
         expectedBytes += "\x95\x5C\\*";
     EXPECT_EQ(joinedBytes, expectedBytes + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// However long a line, and whatever it holds, the escaping holds a few pieces' worth of it:
+// what it has built goes on to the writer in pieces of some tens of kilobytes.
+TEST(MarkdownEscapeTest, ALongLineGoesOnInBoundedPieces)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        std::string source;
+    } cases[] = {
+        {"plain letters", std::string(300000, 'a'), std::string(300000, 'a') + "\n"},
+        {"a run of stars", "x" + std::string(200000, '*'), [] {
+             std::string escaped = "x";
+             for (int i = 0; i < 200000; ++i)
+                 escaped += "\\*";
+             return escaped + "\n";
+         }()},
+        {"deep indentation", std::string(100000, ' ') + "x", [] {
+             std::string escaped;
+             for (int i = 0; i < 100000; ++i)
+                 escaped += "&nbsp;";
+             return escaped + "x\n";
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        size_t largest = 0;
+        std::string joined;
+        EscapeMarkdownParagraphs(c.text, kRussian, [&](std::string_view piece) {
+            largest = std::max(largest, piece.size());
+            joined += piece;
+        });
+        EXPECT_EQ(joined, c.source);
+        EXPECT_LE(largest, 80u * 1024u);
+    }
 }
 
 }  // namespace
