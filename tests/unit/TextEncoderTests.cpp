@@ -589,11 +589,14 @@ std::wstring LetterWithMarks(size_t marks)
     return text;
 }
 
+// A longer stretch across the cut runs on past the marks the cut may take along: the rest is
+// in the next chunk, still as it stands.
 TEST(TextEncoderTest, StretchUpToTheLimitIsComposedALongerOneWrittenAsItStands)
 {
     for (size_t at : {size_t{0}, kPiece - 100, kPiece - 1, kPiece - 2}) {
         for (size_t length : {size_t{2}, kLongestStretch - 1, kLongestStretch,
-                              kLongestStretch + 1, kLongestStretch + 2, 3 * kLongestStretch}) {
+                              kLongestStretch + 1, kLongestStretch + 2, kLongestStretch + 150,
+                              3 * kLongestStretch}) {
             SCOPED_TRACE("stretch of " + std::to_string(length) + " units at " + std::to_string(at));
             std::wstring before(at, L'x');
             std::wstring stretch = LetterWithMarks(length - 1);
