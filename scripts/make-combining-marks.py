@@ -2,7 +2,7 @@
 """Rewrites the table of framework/CombiningMarks.cpp in place: the code points that composing
 (normalization form C) may join to the character before them, from the Unicode character
 database that Python's unicodedata holds. Also rewrites the table of cases of
-tests/unit/CompositionCaseTests.cpp: for the last code point of every range, a text that
+tests/unit/TextEncoderTests.cpp: for the last code point of every range, a text that
 composes otherwise when that code point is taken for a starter, and its composed form. Run it
 again when that database changes; the output is committed."""
 import pathlib
@@ -13,7 +13,7 @@ import unicodedata
 root = pathlib.Path(__file__).resolve().parent.parent
 source = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "framework/CombiningMarks.cpp"
 cases_source = (pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else
-                root / "tests/unit/CompositionCaseTests.cpp")
+                root / "tests/unit/TextEncoderTests.cpp")
 
 marks = set()
 first_of_pair = {}  # a second of a composition: a character it composes after
