@@ -104,10 +104,16 @@ const Tables::Utf8OfTwo* Tables::Utf8OfByteTwos() const
             const Utf8& second = utf8OfByte[two >> 8];
             Utf8OfTwo& entry = built[two];
             entry = {};
+            // An LF second has its CR in the entry, unless the first byte is that CR.
+            bool crFirst = (two & 0xFF) == '\r', lineFeed = second.kind == kLineFeed;
             std::memcpy(entry.bytes, first.bytes, first.length);
-            std::memcpy(entry.bytes + first.length, second.bytes, second.length);
-            entry.length = first.kind == kPlain && second.kind == kPlain
-                               ? static_cast<uint8_t>(first.length + second.length)
+            size_t length = first.length;
+            if (lineFeed && !crFirst)
+                entry.bytes[length++] = '\r';
+            std::memcpy(entry.bytes + length, second.bytes, second.length);
+            length += second.length;
+            entry.length = first.kind == kPlain && (second.kind == kPlain || lineFeed)
+                               ? static_cast<uint8_t>(length)
                                : kByteByByte;
         }
         utf8OfTwo = std::move(built);

@@ -28,7 +28,8 @@ struct CodePageTables {
         Kind kind;
     };
     // Two bytes of a code page of one byte per character at once, its length last, so that
-    // one copy of the entry puts the bytes in place. A pair with an LF or a byte the code page
+    // one copy of the entry puts the bytes in place; an LF second comes with the CR it needs.
+    // A pair with an LF first (its CR depends on the byte before) or a byte the code page
     // lacks has the length kByteByByte: it is taken a byte at a time.
     struct Utf8OfTwo {
         char bytes[7];
