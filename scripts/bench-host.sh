@@ -6,8 +6,8 @@
 # export goes to Z:\dev\null and iconv's output to /dev/null, so that the disk is left out.
 # The documents are made in a temporary folder (their pages as links to a few files) and
 # removed at the end. KERROW_BENCH_RUNS sets the number of timed runs (default 5).
-# Then the converters: the peak for one text page of 300 MB that needs conversion against 2.5
-# times the page, and an HTML page of 10 MB made of <pre>, line ends, <br> and <p> against one
+# Then the converters: the peak for one text page of 300 MB that needs conversion and for one
+# web page of 300 MB against 2.5 times the page, and an HTML page of 10 MB made of <pre>, line ends, <br> and <p> against one
 # of 10 MB of plain paragraphs, in time. With the argument "converters" only these run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -149,6 +149,19 @@ bench_converters() {
   report "one converted text page of $page_mb MB" "$peak" \
     "$(awk -v p="$page_mb" 'BEGIN { printf "%d", 2.5 * p }')"
   rm -rf "$work/converted"
+
+  # A web page of 300 MB: its text, converted as it is read in the block it is handed in,
+  # must peak under 2.5 times the page too.
+  mkdir -p "$work/web"
+  { echo '<html><head><meta charset="utf-8"></head><body>'
+    repeat_line '<p>A paragraph of a large web page, <b>words</b> &amp; words.</p>' \
+      $((300 * 1024 * 1024 / 64))
+    echo '</body></html>'; } >"$work/web/large page.html"
+  page_mb=$(stat -c %s "$work/web/large page.html" | awk '{ printf "%.1f", $1 / 1048576 }')
+  peak=$(peak_mb "$work/web")
+  report "one web page of $page_mb MB" "$peak" \
+    "$(awk -v p="$page_mb" 'BEGIN { printf "%d", 2.5 * p }')"
+  rm -rf "$work/web"
 
   local size=$((10 * 1024 * 1024))
   { echo '<html><body><pre>'

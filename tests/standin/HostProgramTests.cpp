@@ -339,29 +339,36 @@ TEST_F(HostProgramTest, TextPagesHandedForConversionArriveWhole)
 
 // What real pages say reaches the file, and what had to be guessed is told: a web page in
 // gb18030 (it came out empty once), a UTF-8 text page whose last character is cut, an RTF
-// document in a code page Windows cannot decode.
+// document in a code page Windows cannot decode, a web page that declares nothing and is no
+// UTF-8.
 TEST_F(HostProgramTest, PagesInEncodingsToReadAsTheySayArriveWhole)
 {
     Write("09 gb.html", "<meta charset=\"gb18030\"><p>\xD6\xD0\xCE\xC4 \x94" "9\xFC" "6</p>");
     Write("10 cut.txt", u8"Привет мир" + std::string("\xD0"));
     Write("11 cp.rtf", "{\\rtf1\\ansi\\ansicpg1200 caf\\'e9}");
+    Write("12 guess.html", "<p>\xC6</p>");
     HostRun run = Export({"--full-path", "off", "--utf8", "on"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     std::string output = ReadFileBytes(output_);
     EXPECT_NE(output.find(BlockWithoutPath("09 gb", u8"中文 😀") +
                           BlockWithoutPath("10 cut", u8"Привет мир\uFFFD") +
-                          BlockWithoutPath("11 cp", u8"café")),
+                          BlockWithoutPath("11 cp", u8"café") +
+                          BlockWithoutPath("12 guess", u8"Ж")),
               std::string::npos)
         << output;
     EXPECT_NE(run.output.find("page 10 cut: 1 byte not valid UTF-8: read as UTF-8, each bad byte "
                               "as U+FFFD"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("page 11 cp: code page 1200 cannot be decoded on this system: its "
-                              "bytes read in code page 1252"),
-              std::string::npos)
-        << run.output;
+    // The notes of the conversions, told as the plug-in asks for them: in page order.
+    size_t rtfNote = run.output.find("page 11 cp: code page 1200 cannot be decoded on this "
+                                     "system: its bytes read in code page 1252");
+    size_t htmlNote = run.output.find("page 12 guess: not valid UTF-8 and no charset declared: "
+                                      "read in code page 1251");
+    EXPECT_NE(rtfNote, std::string::npos) << run.output;
+    EXPECT_NE(htmlNote, std::string::npos) << run.output;
+    EXPECT_LT(rtfNote, htmlNote) << run.output;
 }
 
 // Web pages in a UTF-16 file, as .htm, or with a NUL: the text after the NUL is kept.
@@ -754,6 +761,49 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
         EXPECT_EQ(content.note, c.note);
         EXPECT_EQ(content.needsConversion, !c.wide.empty());
         EXPECT_TRUE(content.wide.View() == c.wide);
+    }
+}
+
+// A web page is converted as it is read, in the block its text is handed in; the note of its
+// conversion waits for the request. A page larger than a piece of the reading is whole.
+TEST(DocumentTreeTest, WebPagesAreConvertedAsTheyAreRead)
+{
+    const std::string words(3 * 1024 * 1024 / 2, 'w');
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::wstring text;
+        const char* note;
+    } cases[] = {
+        {"empty", "", L"", ""},
+        {"only markup", "<p> </p>", L"", ""},
+        {"UTF-8", u8"<p>Жир &amp; 日本</p>", L"\x0416\x0438\x0440 & \x65E5\x672C", ""},
+        {"not UTF-8", "<p>\xC6</p>", L"\x0416",
+         "not valid UTF-8 and no charset declared: read in code page 1251"},
+        {"a NUL", std::string("<p>before\0 after</p>", 20), L"before after", ""},
+        {"larger than a piece", "<pre>" + words + "\n" + words + "</pre>",
+         std::wstring(words.begin(), words.end()) + L"\n" + std::wstring(words.begin(), words.end()),
+         ""},
+    };
+    TempFolder folder;
+    PageReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = folder.File("page.html");
+        WriteFileBytes(path, c.bytes);
+        DocumentPage page;
+        page.kind = kWebPage;
+        page.file = WideFromUtf8(path.c_str());
+        PageContent content;
+        ASSERT_TRUE(reader.Read(page, content));
+        EXPECT_TRUE(content.converted);
+        EXPECT_FALSE(content.conversionOutOfMemory);
+        EXPECT_EQ(content.bytes, "");
+        EXPECT_EQ(content.note, "");
+        EXPECT_EQ(content.conversionNote, c.note);
+        ASSERT_TRUE(content.wide.Holds());
+        EXPECT_EQ(content.wide.View().size(), c.text.size());
+        EXPECT_TRUE(content.wide.View() == c.text);
     }
 }
 

@@ -1,6 +1,8 @@
 // The stand-in host's conversions of formatted text and web pages to plain text.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -289,6 +291,91 @@ INSTANTIATE_TEST_SUITE_P(
                      "declares charset gb18030, and this system lacks its code page 54936: 1 "
                      "four-byte characters of the basic plane read as U+FFFD"}),
     [](const ::testing::TestParamInfo<DecodingCase>& info) { return info.param.label; });
+
+// A large page is decoded in pieces, each cut after a byte that stands for itself in every
+// encoding read so (below '0'): cut anywhere else, a two-byte character, a four-byte gb18030
+// character or a UTF-16 pair would come apart. The text is made here and encoded by the
+// system, so the page must come out as that text. Runs of characters without a space stand
+// in front of and across the cuts, one of them longer than a piece.
+std::wstring LargePageText(std::wstring_view run)
+{
+    std::wstring text;
+    for (size_t runs = 0; text.size() < 1500 * 1024; ++runs) {
+        size_t length = runs == 3 ? 700 * 1024 : 1 + runs * 7919 % 90000;
+        for (size_t i = 0; i < length; ++i)
+            text += run[i % run.size()];
+        text += L' ';
+    }
+    text += run;
+    return text;
+}
+
+std::string Encoded(const std::wstring& text, unsigned codePage)
+{
+    int length = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                     nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &bytes[0],
+                        length, nullptr, nullptr);
+    return bytes;
+}
+
+TEST(HtmlDecodingTest, LargePagesAreReadInPiecesAsWhole)
+{
+    // Shift_JIS and GBK trail bytes include '\\', '@' and letters; 表 and ソ end in '\\'.
+    const std::wstring japanese = L"\x8868\x30BD\x65E5\x672C\x8A9E\x30C6\x30AD\x30B9\x30C8";
+    const std::wstring chinese = L"\x4E2D\x6587\x6587\x672C\x5B57";
+    const std::wstring cyrillic = L"\x0416\x0438\x0440\x043C\x0451\x0434";
+    const std::wstring emoji = L"\xD83D\xDE00";
+    const struct {
+        const char* label;
+        std::wstring text;
+        std::string page;
+        const char* note;
+    } cases[] = {
+        {"Shift_JIS", LargePageText(japanese),
+         Declaring("shift_jis", Encoded(LargePageText(japanese), 932)), ""},
+        {"GBK", LargePageText(chinese), Declaring("gbk", Encoded(LargePageText(chinese), 936)),
+         ""},
+        {"UTF-8 undeclared", LargePageText(japanese + cyrillic),
+         "<p>" + Encoded(LargePageText(japanese + cyrillic), CP_UTF8) + "</p>", ""},
+        {"UTF-8 with its mark", LargePageText(cyrillic),
+         "\xEF\xBB\xBF<p>" + Encoded(LargePageText(cyrillic), CP_UTF8) + "</p>", ""},
+        {"1251 undeclared", LargePageText(cyrillic),
+         "<p>" + Encoded(LargePageText(cyrillic), 1251) + "</p>",
+         "not valid UTF-8 and no charset declared: read in code page 1251"},
+        {"UTF-16 with its mark", LargePageText(cyrillic + emoji),
+         "\xFF\xFE" + std::string("<\0p\0>\0", 6) +
+             std::string(reinterpret_cast<const char*>(LargePageText(cyrillic + emoji).data()),
+                         2 * LargePageText(cyrillic + emoji).size()),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string note;
+        std::wstring text = HtmlToText(c.page, note);
+        EXPECT_EQ(text.size(), c.text.size());
+        EXPECT_TRUE(text == c.text);
+        EXPECT_EQ(note, c.note);
+    }
+    // gb18030's four-byte characters (an emoji here) hold bytes 0x30-0x39 that no cut may
+    // follow; the system lacks the code page, so the page is made of GBK's bytes and the
+    // emoji's four.
+    std::string chineseBytes = Encoded(chinese, 936);
+    std::string page = "<meta charset=gb18030><p>";
+    std::wstring expected;
+    for (size_t i = 1; page.size() < 2500 * 1024; ++i) {
+        page += chineseBytes + "\x94" "9\xFC" "6";
+        expected += chinese + emoji;
+        if (i % 997 == 0) {
+            page += ' ';
+            expected += L' ';
+        }
+    }
+    std::string note;
+    EXPECT_TRUE(HtmlToText(page, note) == expected);
+    EXPECT_EQ(note, "");
+}
 
 // Every label of the standard's table names an encoding that a page declaring it is read in:
 // a plain ASCII page comes out whole, and only the encodings Windows has no code page for are

@@ -1,6 +1,7 @@
 #include "DocumentTree.h"
 
 #include "FileHandle.h"
+#include "HtmlToText.h"
 #include "SystemErrorText.h"
 #include "TextEncoding.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 namespace {
@@ -583,6 +585,40 @@ ReadEnd ReadTextPage(PageFile& file, std::string& buffer, std::wstring& wide,
     return end;
 }
 
+// A web page read and converted ahead, in one block: its bytes are read into the end of the
+// block its text is then written in from the start, so that a large page costs its wide text
+// once, never its bytes and two wide copies beside it. Out of memory is kept for the
+// conversion request rather than failing the read: a pass that exports no web pages needs no
+// text of them.
+ReadEnd ReadWebPage(PageFile& file, uint64_t size, PageContent& content)
+{
+    content.converted = true;
+    size_t bytes = static_cast<size_t>(size);
+    try {
+        content.wide.Allocate(bytes);
+        char* end = reinterpret_cast<char*>(content.wide.Data()) + 2 * bytes;
+        size_t filled = 0;
+        for (size_t read = 1; filled < bytes && read != 0; filled += read) {
+            if (!file.Read(end - bytes + filled, bytes - filled, read)) {
+                content.wide.Clear();
+                return ReadEnd::kFailed;
+            }
+        }
+        // A file that shrank since its size was asked is read as far as it goes.
+        if (filled < bytes)
+            std::memmove(end - filled, end - bytes, filled);
+        size_t length = HtmlToTextInPlace(content.wide.Data() + (bytes - filled), filled,
+                                          content.conversionNote);
+        std::wmemmove(content.wide.Data(), content.wide.Data() + (bytes - filled), length);
+        content.wide.Shrink(length);
+    } catch (const std::bad_alloc&) {
+        content.wide.Clear();
+        content.conversionNote.clear();
+        content.conversionOutOfMemory = true;
+    }
+    return ReadEnd::kWhole;
+}
+
 }  // namespace
 
 bool WalkDocument(const std::wstring& folder, std::vector<DocumentPage>& pages,
@@ -605,6 +641,9 @@ bool PageReader::Read(const DocumentPage& page, PageContent& content)
     content.bytes.clear();
     content.needsConversion = false;
     content.wide.Clear();
+    content.converted = false;
+    content.conversionOutOfMemory = false;
+    content.conversionNote.clear();
     content.note = page.unreadable.empty() ? page.note : page.unreadable;
     if (!page.unreadable.empty())
         return false;
@@ -625,11 +664,16 @@ bool PageReader::Read(const DocumentPage& page, PageContent& content)
                        std::to_string(kLargestPage >> 20) + " MB)";
         return false;
     }
-    // One block of the final size: growing a large page step by step would need the old and
-    // the new block at once, which a 32-bit process's address space may not hold.
-    content.bytes.reserve(static_cast<size_t>(size));
-    ReadEnd end = page.kind == kTextPage ? ReadTextPage(file, buffer_, wide_, content)
-                                 : ReadBytes(file, buffer_, content.bytes);
+    ReadEnd end = ReadEnd::kWhole;
+    if (page.kind == kWebPage) {
+        end = ReadWebPage(file, size, content);
+    } else {
+        // One block of the final size: growing a large page step by step would need the old
+        // and the new block at once, which a 32-bit process's address space may not hold.
+        content.bytes.reserve(static_cast<size_t>(size));
+        end = page.kind == kTextPage ? ReadTextPage(file, buffer_, wide_, content)
+                                     : ReadBytes(file, buffer_, content.bytes);
+    }
     if (end == ReadEnd::kWhole)
         return true;
     content.note = "cannot read the file: " + LastErrorText();

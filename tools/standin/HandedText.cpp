@@ -23,6 +23,14 @@ void HandedText::Allocate(size_t units)
         throw std::bad_alloc();
 }
 
+void HandedText::Shrink(size_t units)
+{
+    // A block made smaller stays where it is.
+    if (text_ != nullptr && units < SysStringLen(text_) &&
+        !SysReAllocStringLen(&text_, text_, static_cast<UINT>(units)))
+        throw std::bad_alloc();
+}
+
 void HandedText::Clear()
 {
     SysFreeString(text_);

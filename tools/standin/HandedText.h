@@ -21,6 +21,8 @@ public:
     // Throws std::bad_alloc when memory is short.
     void Allocate(size_t units);
     void Clear();
+    // Ends the text at its first `units`, fewer than it holds, in the block it has.
+    void Shrink(size_t units);
     bool Holds() const { return text_ != nullptr; }
     wchar_t* Data() { return text_; }
     std::wstring_view View() const;

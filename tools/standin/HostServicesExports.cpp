@@ -62,6 +62,13 @@ BSTR NewBstr(std::wstring_view text)
     return copy;
 }
 
+void PrintConversionNote(const DocumentPage& page, const std::string& note)
+{
+    if (!note.empty())
+        std::fprintf(stderr, "kerrow-host: page %s: %s\n",
+                     HostText::Utf8FromAnsi(page.path).c_str(), note.c_str());
+}
+
 // The plain text of the page the plug-in is handed now, by its kind, as a BSTR for it; null
 // when its content is not of that kind. The content the host handed is taken whole, past any
 // NUL in it; other content the plug-in passes is read as a C string. Throws std::bad_alloc
@@ -85,15 +92,23 @@ BSTR ConvertPage(const void* content)
     }
     std::wstring plain;
     std::string note;
+    if (isHanded && handed.converted) {
+        // A web page converted as it was read: its text is handed as it stands, once, and its
+        // note told when it is asked for, as a conversion now would tell it.
+        if (handed.conversionOutOfMemory)
+            throw std::bad_alloc();
+        if (!handed.wide.Holds())
+            return nullptr;
+        PrintConversionNote(page, handed.conversionNote);
+        return handed.wide.Release();
+    }
     if (page.kind == kFormattedTextPage) {
         if (!RtfToText(source, plain, note))
             return nullptr;
     } else {
         plain = HtmlToText(source, note);
     }
-    if (!note.empty())
-        std::fprintf(stderr, "kerrow-host: page %s: %s\n",
-                     HostText::Utf8FromAnsi(page.path).c_str(), note.c_str());
+    PrintConversionNote(page, note);
     return NewBstr(plain);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -45,9 +46,9 @@ std::string CharsetValue(const std::string& tag, size_t at)
 
 // The first label near the page's start, in a <meta charset> or an http-equiv Content-Type's
 // "charset=", that the standard's table knows; `declared` is set to what the page wrote.
-const EncodingLabel* DeclaredEncoding(const std::string& html, std::string& declared)
+const EncodingLabel* DeclaredEncoding(std::string_view html, std::string& declared)
 {
-    std::string start = Lower(html.substr(0, 4096));
+    std::string start = Lower(std::string(html.substr(0, 4096)));
     for (size_t meta = start.find("<meta"); meta != std::string::npos;
          meta = start.find("<meta", meta + 5)) {
         size_t close = start.find('>', meta);
@@ -66,24 +67,106 @@ const EncodingLabel* DeclaredEncoding(const std::string& html, std::string& decl
     return nullptr;
 }
 
+constexpr size_t kPieceSize = 1024 * 1024;
+
+// Where a piece of `bytes` that starts at `from` ends: after its last byte below '0' within a
+// piece's size, else after the first one beyond. No character of UTF-8, of the double-byte code
+// pages or of gb18030 holds such a byte but as itself (their other bytes are 0x30 and above),
+// so a piece ends between characters, and its text is what those bytes read as in the page.
+size_t PieceEnd(std::string_view bytes, size_t from)
+{
+    if (bytes.size() - from <= kPieceSize)
+        return bytes.size();
+    for (size_t at = from + kPieceSize; at > from; --at) {
+        if (static_cast<unsigned char>(bytes[at - 1]) < 0x30)
+            return at;
+    }
+    for (size_t at = from + kPieceSize; at < bytes.size(); ++at) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x30)
+            return at + 1;
+    }
+    return bytes.size();
+}
+
+// A page's text written piece by piece at the start of the block whose end holds its bytes.
+// Each piece is copied out before its text is written, and a byte never gives more than one
+// UTF-16 unit, so the text written stays before the bytes still to read.
+class PieceWriter {
+public:
+    PieceWriter(std::string_view bytes, wchar_t* out) : bytes_(bytes), out_(out) {}
+
+    // Decodes the bytes from `from` to their end, each piece through `decode` (bytes in, text
+    // out), cut as PieceEnd cuts them unless `whole`.
+    template <class Decode>
+    void Write(size_t from, Decode decode, bool whole = false)
+    {
+        while (from < bytes_.size()) {
+            size_t end = whole ? bytes_.size() : PieceEnd(bytes_, from);
+            piece_.assign(bytes_.data() + from, end - from);
+            Append(decode(piece_), end);
+            from = end;
+        }
+    }
+
+    // Writes the text of the bytes up to `read`.
+    void Append(const std::wstring& text, size_t read)
+    {
+        // More units than bytes would write over bytes not yet read; no decoder gives that,
+        // and the page fails rather than be read wrong.
+        if (units_ + text.size() > read)
+            throw std::length_error("the page's text is longer than its bytes");
+        std::copy(text.begin(), text.end(), out_ + units_);
+        units_ += text.size();
+    }
+
+    size_t Units() const { return units_; }
+
+private:
+    std::string_view bytes_;
+    wchar_t* out_;
+    std::string piece_;
+    size_t units_ = 0;
+};
+
+// Whether the bytes are valid UTF-8, asked piece by piece.
+bool IsUtf8(std::string_view bytes)
+{
+    for (size_t from = 0; from < bytes.size();) {
+        size_t end = PieceEnd(bytes, from);
+        if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + from,
+                                static_cast<int>(end - from), nullptr, 0) <= 0)
+            return false;
+        from = end;
+    }
+    return true;
+}
+
+auto InCodePage(unsigned codePage)
+{
+    return [codePage](const std::string& piece) {
+        return HostText::WideFromCodePage(piece, codePage);
+    };
+}
+
 // A page that declares nothing the system reads: UTF-8 when it is valid UTF-8, else the ANSI
 // code page, which `note` then names after `why`, what was wrong with the declaration (empty
 // for none).
-std::wstring DecodeUndeclared(const std::string& html, const std::string& why, std::string& note)
+void DecodeUndeclared(PieceWriter& out, std::string_view html, const std::string& why,
+                      std::string& note)
 {
-    std::wstring wide;
-    if (HostText::WideFromUtf8Strict(html, wide)) {
+    if (IsUtf8(html)) {
         note = why.empty() ? std::string() : why + ": read as UTF-8";
-        return wide;
+        out.Write(0, InCodePage(CP_UTF8));
+        return;
     }
     note = (why.empty() ? "not valid UTF-8 and no charset declared" : why + ", and not valid UTF-8") +
            std::string(": read in code page ") + std::to_string(GetACP());
-    return HostText::WideFromCodePage(html, CP_ACP);
+    out.Write(0, InCodePage(CP_ACP));
 }
 
-// The page in the encoding it declares; false, with `wide` unchanged, when the system cannot
+// The page in the encoding it declares; false, with nothing written, when the system cannot
 // decode it. `note` is told what of it was lost.
-bool DecodeDeclared(const std::string& html, const EncodingLabel& encoding, std::wstring& wide,
+bool DecodeDeclared(PieceWriter& out, std::string_view html, const EncodingLabel& encoding,
                     std::string& note)
 {
     std::string name = encoding.encoding;
@@ -94,23 +177,25 @@ bool DecodeDeclared(const std::string& html, const EncodingLabel& encoding, std:
         codePage = CP_UTF8;
     if (name == "x-user-defined")
         codePage = 1252;
-    if (html.empty() && codePage != 0) {
-        wide.clear();
+    if (html.empty() && codePage != 0)
         return true;
-    }
     if (codePage != 0 && HostText::CodePageDecodes(codePage)) {
-        wide = HostText::WideFromCodePage(html, codePage);
+        out.Write(0, InCodePage(codePage));
         return true;
     }
     // Wine has neither of these code pages that Windows has; both encodings can be read
-    // through one it has.
+    // through one it has. ISO-2022-JP's escapes hold state from one to the next, so its page
+    // is read whole.
     if (name == "ISO-2022-JP" && HostText::CodePageDecodes(20932)) {
-        wide = HostText::WideFromIso2022Jp(html);
+        out.Write(0, [](const std::string& page) { return HostText::WideFromIso2022Jp(page); },
+                  true);
         return true;
     }
     if (name == "gb18030" && HostText::CodePageDecodes(936)) {
         size_t unread = 0;
-        wide = HostText::WideFromGb18030ByGbk(html, unread);
+        out.Write(0, [&unread](const std::string& piece) {
+            return HostText::WideFromGb18030ByGbk(piece, unread);
+        });
         if (unread != 0)
             note = "declares charset gb18030, and this system lacks its code page 54936: " +
                    std::to_string(unread) +
@@ -122,22 +207,37 @@ bool DecodeDeclared(const std::string& html, const EncodingLabel& encoding, std:
 
 }  // namespace
 
-std::wstring DecodeHtmlPage(const std::string& html, std::string& note)
+size_t DecodeHtmlPageInPlace(wchar_t* room, size_t size, std::string& note)
 {
     note.clear();
-    std::wstring wide;
-    if (HostText::WideFromUtf16WithMark(html, wide))
-        return wide;
-    if (html.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        return HostText::WideFromCodePage(std::string_view(html).substr(3), CP_UTF8);
+    std::string_view html(reinterpret_cast<const char*>(room) + size, size);
+    PieceWriter out(html, room);
+    if (html.size() >= 2 && (html.compare(0, 2, "\xFF\xFE") == 0 ||
+                             html.compare(0, 2, "\xFE\xFF") == 0)) {
+        // Each piece is read with the page's mark before it, cut at an even length.
+        std::string marked;
+        std::wstring wide;
+        for (size_t from = 2; from < html.size();) {
+            size_t end = std::min(html.size(), from + kPieceSize);
+            marked.assign(html.substr(0, 2)).append(html.substr(from, end - from));
+            HostText::WideFromUtf16WithMark(marked, wide);
+            out.Append(wide, end);
+            from = end;
+        }
+        return out.Units();
+    }
+    if (html.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        out.Write(3, InCodePage(CP_UTF8));
+        return out.Units();
+    }
     std::string declared;
     const EncodingLabel* encoding = DeclaredEncoding(html, declared);
     if (encoding == nullptr)
-        return DecodeUndeclared(html, std::string(), note);
-    if (!DecodeDeclared(html, *encoding, wide, note))
-        return DecodeUndeclared(html,
-                                "declares charset " + declared + " (" + encoding->encoding +
-                                    "), which this system cannot decode",
-                                note);
-    return wide;
+        DecodeUndeclared(out, html, std::string(), note);
+    else if (!DecodeDeclared(out, html, *encoding, note))
+        DecodeUndeclared(out, html,
+                         "declares charset " + declared + " (" + encoding->encoding +
+                             "), which this system cannot decode",
+                         note);
+    return out.Units();
 }

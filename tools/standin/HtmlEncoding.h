@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // The characters of an HTML page's bytes, as the WHATWG Encoding Standard reads them: a byte
@@ -10,4 +11,8 @@
 // system cannot decode (Windows has no code page for ISO-8859-10, say, and none reads the
 // standard's replacement encoding) is read as an undeclared page is. `note` tells the reader
 // what was not as declared or had to be guessed; it is empty otherwise.
-std::wstring DecodeHtmlPage(const std::string& html, std::string& note);
+//
+// The page's `size` bytes stand at the end of `room`, a block of `size` UTF-16 units, and its
+// text is written from the block's start, over the bytes already read (no byte gives more than
+// one unit): a large page costs its wide text and one piece. Returns the text's length.
+size_t DecodeHtmlPageInPlace(wchar_t* room, size_t size, std::string& note);

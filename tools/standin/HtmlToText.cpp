@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <string_view>
 
@@ -140,12 +142,14 @@ bool StyleHides(std::wstring style)
 
 class HtmlReader {
 public:
-    // The text is never longer than the page (a tag or a reference gives fewer characters
-    // than it has), so its room is made once: a large page's text grown step by step would
-    // need the old and the new block at once.
-    explicit HtmlReader(const std::wstring& html) : html_(html) { text_.reserve(html.size()); }
+    // The text is written over the page as it is read: it never overtakes the reading, as
+    // every character of it stands for one already read (a tag gives at most two line ends
+    // for its three or more characters, a reference fewer units than it has, a space between
+    // words the white space before them), and nothing behind the reading is looked at again.
+    HtmlReader(wchar_t* page, size_t length) : html_(page, length), text_(page) {}
 
-    std::wstring Read()
+    // Returns the text's length; it starts where the page started.
+    size_t Read()
     {
         while (at_ < html_.size()) {
             wchar_t c = html_[at_];
@@ -174,7 +178,8 @@ private:
             pendingSpace_ = true;
             return;
         }
-        if (pendingSpace_ && !text_.empty() && text_.back() != L'\n' && text_.back() != L'\t')
+        if (pendingSpace_ && length_ != 0 && text_[length_ - 1] != L'\n' &&
+            text_[length_ - 1] != L'\t')
             Put(L' ');
         pendingSpace_ = false;
         Put(c);
@@ -185,7 +190,7 @@ private:
     // of its length.
     void Put(wchar_t c)
     {
-        text_ += c;
+        text_[length_++] = c;
         if (c == L' ') {
             ++trailingSpaces_;
         } else if (c == L'\n') {
@@ -204,10 +209,10 @@ private:
         if (Hidden() || kind == Break::None)
             return;
         pendingSpace_ = false;
-        text_.resize(text_.size() - trailingSpaces_);
+        length_ -= trailingSpaces_;
         trailingSpaces_ = 0;
         if (kind == Break::Cell) {
-            if (!text_.empty() && text_.back() != L'\n')
+            if (length_ != 0 && text_[length_ - 1] != L'\n')
                 Put(L'\t');
             return;
         }
@@ -343,7 +348,7 @@ private:
         while (nameEnd < html_.size() && !IsHtmlSpace(html_[nameEnd]) && html_[nameEnd] != L'/' &&
                html_[nameEnd] != L'>')
             ++nameEnd;
-        std::wstring name = html_.substr(at_, nameEnd - at_);
+        std::wstring name(html_.substr(at_, nameEnd - at_));
         std::transform(name.begin(), name.end(), name.begin(),
                        [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
         at_ = nameEnd;
@@ -360,7 +365,7 @@ private:
             while (at_ < html_.size() && !IsHtmlSpace(html_[at_]) && html_[at_] != L'/' &&
                    html_[at_] != L'>' && html_[at_] != L'=')
                 ++at_;
-            std::wstring attribute = html_.substr(attributeStart, at_ - attributeStart);
+            std::wstring attribute(html_.substr(attributeStart, at_ - attributeStart));
             std::transform(attribute.begin(), attribute.end(), attribute.begin(),
                            [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
             while (at_ < html_.size() && IsHtmlSpace(html_[at_]))
@@ -386,14 +391,14 @@ private:
             size_t end = html_.find(quote, at_);
             if (end == std::wstring::npos)
                 end = html_.size();
-            std::wstring value = html_.substr(at_, end - at_);
+            std::wstring value(html_.substr(at_, end - at_));
             at_ = end < html_.size() ? end + 1 : end;
             return value;
         }
         size_t start = at_;
         while (at_ < html_.size() && !IsHtmlSpace(html_[at_]) && html_[at_] != L'>')
             ++at_;
-        return html_.substr(start, at_ - start);
+        return std::wstring(html_.substr(start, at_ - start));
     }
 
     void ApplyTag(const Tag& tag)
@@ -486,24 +491,26 @@ private:
 
     // The text without the white space at its ends, in place: a copy of a large page's text
     // would double its cost.
-    std::wstring Finish()
+    size_t Finish()
     {
-        size_t first = text_.find_first_not_of(L" \n\t");
-        if (first == std::wstring::npos)
-            return std::wstring();
-        text_.erase(text_.find_last_not_of(L" \n\t") + 1);
-        text_.erase(0, first);
-        return std::move(text_);
+        std::wstring_view text(text_, length_);
+        size_t first = text.find_first_not_of(L" \n\t");
+        if (first == std::wstring_view::npos)
+            return 0;
+        size_t length = text.find_last_not_of(L" \n\t") + 1 - first;
+        std::wmemmove(text_, text_ + first, length);
+        return length;
     }
 
-    const std::wstring& html_;
+    std::wstring_view html_;
     size_t at_ = 0;
     int headDepth_ = 0;
     std::wstring hiddenElement_;  // the element whose content is left out, while inside it
     int hiddenNesting_ = 0;       // how deep inside elements of its name
     int preDepth_ = 0;
     bool pendingSpace_ = false;
-    std::wstring text_;
+    wchar_t* text_;      // the page's own block
+    size_t length_ = 0;
     size_t trailingSpaces_ = 0;        // the spaces that end the text
     size_t newlinesBeforeSpaces_ = 0;  // the line ends just before them
 };
@@ -512,7 +519,15 @@ private:
 
 std::wstring HtmlToText(const std::string& html, std::string& note)
 {
-    note.clear();
-    std::wstring wide = DecodeHtmlPage(html, note);
-    return HtmlReader(wide).Read();
+    std::wstring text(html.size(), L'\0');
+    if (!html.empty())
+        std::memcpy(reinterpret_cast<char*>(&text[0]) + html.size(), html.data(), html.size());
+    text.resize(HtmlToTextInPlace(&text[0], html.size(), note));
+    return text;
+}
+
+size_t HtmlToTextInPlace(wchar_t* room, size_t size, std::string& note)
+{
+    size_t length = DecodeHtmlPageInPlace(room, size, note);
+    return HtmlReader(room, length).Read();
 }
