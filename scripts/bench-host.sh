@@ -154,8 +154,8 @@ bench_converters() {
   # must peak under 2.5 times the page too.
   mkdir -p "$work/web"
   { echo '<html><head><meta charset="utf-8"></head><body>'
-    repeat_line '<p>A paragraph of a large web page, <b>words</b> &amp; words.</p>' \
-      $((300 * 1024 * 1024 / 64))
+    head -n $((300 * 1024 * 1024 / 64)) \
+      <(yes '<p>A paragraph of a large web page, <b>words</b> &amp; words.</p>')
     echo '</body></html>'; } >"$work/web/large page.html"
   page_mb=$(stat -c %s "$work/web/large page.html" | awk '{ printf "%.1f", $1 / 1048576 }')
   peak=$(peak_mb "$work/web")

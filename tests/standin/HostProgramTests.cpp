@@ -554,6 +554,23 @@ TEST_F(HostProgramTest, OutOfMemoryStillEndsThePass)
 }
 
 // A page larger than what the host reads ahead is read when its turn comes, whole.
+// A web page is converted as it is read, but memory too short for its text fails the pass
+// only where a conversion on request would have failed: when the plug-in asks for the text.
+TEST_F(HostProgramTest, WebPageMemoryCannotHoldFailsOnlyWhenItsTextIsAskedFor)
+{
+    WriteSparseFile(document_ + "\\b Папка\\z nothing.html", 1000ull << 20);
+    HostRun asked = Export({"--full-path", "off"});
+    ASSERT_TRUE(asked.finished);
+    EXPECT_EQ(asked.exitCode, 6u) << asked.output;
+    EXPECT_NE(asked.output.find("kerrow-host: out of memory: the pass was ended after 4 of 6 "
+                                "pages"),
+              std::string::npos)
+        << asked.output;
+    HostRun left = Export({"--full-path", "off", "--html", "off"});
+    ASSERT_TRUE(left.finished);
+    EXPECT_EQ(left.exitCode, 0u) << left.output;
+}
+
 TEST_F(HostProgramTest, PageOverTheReadAheadLimitIsExportedWhole)
 {
     std::string text, expected;
