@@ -112,6 +112,29 @@ std::string SystemWords(DWORD error)
     return Utf8FromWide(text);
 }
 
+// A file of the document held open by another program that shares it with no one, for as long
+// as the object lives.
+class HeldWithoutSharing {
+public:
+    explicit HeldWithoutSharing(const std::string& pathUtf8)
+        : handle_(CreateFileW(WideFromUtf8(pathUtf8.c_str()).c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr))
+    {
+    }
+    ~HeldWithoutSharing()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    HeldWithoutSharing(const HeldWithoutSharing&) = delete;
+    HeldWithoutSharing& operator=(const HeldWithoutSharing&) = delete;
+
+    bool IsHeld() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
 // A file of `size` bytes that holds no data on the disk: only its end is written.
 void WriteSparseFile(const std::string& pathUtf8, uint64_t size)
 {
@@ -416,8 +439,7 @@ TEST_F(HostProgramTest, PersonAnswersTheDialogAndTheHostsQuestionBox)
     EXPECT_EQ(label, u8"Показывать подтверждение");
     EXPECT_TRUE(wasChecked);
     EXPECT_EQ(secondQuestion, nullptr);
-    EXPECT_EQ(ReadFileBytes(output_),
-              EveryPageWithoutPath());
+    EXPECT_EQ(ReadFileBytes(output_), EveryPageWithoutPath());
 }
 
 // The summary counts the pages handed by kind, and beside them those the plug-in wrote into
@@ -466,11 +488,12 @@ TEST_F(HostProgramTest, PagesThatCannotBeReadAreToldAndSkipped)
 {
     Write("d broken.rtf", "not formatted text at all");
     Write("e old.txt", Ansi(u8"Старый текст"));  // code page 1251, not UTF-8
-    std::wstring notes = WideFromUtf8((document_ + u8"\\a Заметки.txt").c_str());
-    HANDLE held = CreateFileW(notes.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    HostRun run = Export({"--full-path", "off"});
-    CloseHandle(held);
+    HostRun run;
+    {
+        HeldWithoutSharing held(document_ + u8"\\a Заметки.txt");
+        ASSERT_TRUE(held.IsHeld());
+        run = Export({"--full-path", "off"});
+    }
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 5u) << run.output;
     EXPECT_NE(run.output.find(u8"page a Заметки: cannot open the file: " + SystemWords(32) +
@@ -496,17 +519,17 @@ TEST_F(HostProgramTest, PagesThatCannotBeReadAreToldAndSkipped)
 TEST_F(HostProgramTest, PagesOfOtherKindsAreNeverRead)
 {
     WriteSparseFile(document_ + "\\d movie.mp4", 3ull << 30);
-    std::wstring other = WideFromUtf8((document_ + "\\c other.dat").c_str());
-    HANDLE held = CreateFileW(other.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    HostRun run = Export({"--full-path", "off"});
-    CloseHandle(held);
+    HostRun run;
+    {
+        HeldWithoutSharing held(document_ + "\\c other.dat");
+        ASSERT_TRUE(held.IsHeld());
+        run = Export({"--full-path", "off"});
+    }
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_NE(run.output.find("(2 text, 1 formatted, 1 web, 2 of other kinds)"), std::string::npos)
         << run.output;
-    EXPECT_EQ(ReadFileBytes(output_),
-              EveryPageWithoutPath());
+    EXPECT_EQ(ReadFileBytes(output_), EveryPageWithoutPath());
 }
 
 // A page larger than the host can hold is told with its size and skipped (a file over 4 GB
@@ -526,8 +549,7 @@ TEST_F(HostProgramTest, PageLargerThanTheHostCanHoldIsToldAndSkipped)
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("; 2 could not be read"), std::string::npos) << run.output;
-    EXPECT_EQ(ReadFileBytes(output_),
-              EveryPageWithoutPath());
+    EXPECT_EQ(ReadFileBytes(output_), EveryPageWithoutPath());
 }
 
 // A page the host can read but not hold as wide text (1000 MB of NULs, which would take
@@ -611,11 +633,12 @@ TEST_F(HostProgramTest, OneUnreadableEntryAloneGivesExitFive)
     document_ = folder_.File("lone");
     ASSERT_TRUE(CreateDirectoryA(document_.c_str(), nullptr));
     Write("only.txt", "text");
-    HANDLE held = CreateFileA((document_ + "\\only.txt").c_str(), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    HostRun run = Export({});
-    CloseHandle(held);
+    HostRun run;
+    {
+        HeldWithoutSharing held(document_ + "\\only.txt");
+        ASSERT_TRUE(held.IsHeld());
+        run = Export({});
+    }
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 5u) << run.output;
     EXPECT_NE(run.output.find("page only: cannot open the file: " + SystemWords(32) + "; skipped"),
