@@ -804,35 +804,48 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
     }
 }
 
-// A web page is converted as it is read, in the block its text is handed in; the note of its
-// conversion waits for the request. A page larger than a piece of the reading is whole.
-TEST(DocumentTreeTest, WebPagesAreConvertedAsTheyAreRead)
+// Formatted and web pages are converted as they are read, in the block their text is handed
+// in; the note of a conversion waits for the request. A page larger than a piece of the
+// reading is whole, and an RTF file that is no RTF is converted to nothing.
+TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
 {
     const std::string words(3 * 1024 * 1024 / 2, 'w');
+    const std::wstring wideWords(words.begin(), words.end());
     const struct {
         const char* label;
+        int32_t kind;
         std::string bytes;
+        bool converted;
         std::wstring text;
         const char* note;
     } cases[] = {
-        {"empty", "", L"", ""},
-        {"only markup", "<p> </p>", L"", ""},
-        {"UTF-8", u8"<p>Жир &amp; 日本</p>", L"\x0416\x0438\x0440 & \x65E5\x672C", ""},
-        {"not UTF-8", "<p>\xC6</p>", L"\x0416",
-         "not valid UTF-8 and no charset declared: read in code page 1251"},
-        {"a NUL", std::string("<p>before\0 after</p>", 20), L"before after", ""},
-        {"larger than a piece", "<pre>" + words + "\n" + words + "</pre>",
-         std::wstring(words.begin(), words.end()) + L"\n" + std::wstring(words.begin(), words.end()),
+        {"empty web page", kWebPage, "", true, L"", ""},
+        {"only markup", kWebPage, "<p> </p>", true, L"", ""},
+        {"UTF-8", kWebPage, u8"<p>Жир &amp; 日本</p>", true, L"\x0416\x0438\x0440 & \x65E5\x672C",
          ""},
+        {"not UTF-8", kWebPage, "<p>\xC6</p>", true, L"\x0416",
+         "not valid UTF-8 and no charset declared: read in code page 1251"},
+        {"a NUL", kWebPage, std::string("<p>before\0 after</p>", 20), true, L"before after", ""},
+        {"web page larger than a piece", kWebPage, "<pre>" + words + "\n" + words + "</pre>", true,
+         wideWords + L"\n" + wideWords, ""},
+        {"RTF", kFormattedTextPage, "{\\rtf1\\ansi\\ansicpg1251 \\'c6\\'e8\\'f0\\par x}", true,
+         L"\x0416\x0438\x0440\nx", ""},
+        {"RTF in a code page the system lacks", kFormattedTextPage,
+         "{\\rtf1\\ansi\\ansicpg1200 caf\\'e9}", true, L"caf\x00E9",
+         "code page 1200 cannot be decoded on this system: its bytes read in code page 1252"},
+        {"RTF larger than a piece", kFormattedTextPage,
+         "{\\rtf1 " + words + "\\par " + words + "}", true, wideWords + L"\n" + wideWords, ""},
+        {"no RTF", kFormattedTextPage, "plain words", false, L"", ""},
+        {"empty RTF file", kFormattedTextPage, "", false, L"", ""},
     };
     TempFolder folder;
     PageReader reader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::string path = folder.File("page.html");
+        std::string path = folder.File("page");
         WriteFileBytes(path, c.bytes);
         DocumentPage page;
-        page.kind = kWebPage;
+        page.kind = c.kind;
         page.file = WideFromUtf8(path.c_str());
         PageContent content;
         ASSERT_TRUE(reader.Read(page, content));
@@ -841,7 +854,7 @@ TEST(DocumentTreeTest, WebPagesAreConvertedAsTheyAreRead)
         EXPECT_EQ(content.bytes, "");
         EXPECT_EQ(content.note, "");
         EXPECT_EQ(content.conversionNote, c.note);
-        ASSERT_TRUE(content.wide.Holds());
+        EXPECT_EQ(content.wide.Holds(), c.converted);
         EXPECT_EQ(content.wide.View().size(), c.text.size());
         EXPECT_TRUE(content.wide.View() == c.text);
     }

@@ -320,6 +320,23 @@ std::string Encoded(const std::wstring& text, unsigned codePage)
     return bytes;
 }
 
+// A long run of a double-byte code page's bytes is decoded in pieces, each cut after a byte
+// below '0' (a space here): cut anywhere else, a character would come apart.
+TEST(RtfToTextTest, LongRunsOfDoubleByteTextAreDecodedWhole)
+{
+    const std::wstring chinese = L"\x4E2D\x6587\x5B57";
+    std::wstring expected;
+    for (size_t i = 1; expected.size() < 1500 * 1024; ++i)
+        expected += i % 1009 == 0 ? std::wstring(L" ") : chinese;
+    expected += chinese;
+    std::wstring text;
+    std::string note;
+    ASSERT_TRUE(RtfToText("{\\rtf1\\ansi\\ansicpg936 " + Encoded(expected, 936) + "}", text, note));
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+    EXPECT_EQ(note, "");
+}
+
 TEST(HtmlDecodingTest, LargePagesAreReadInPiecesAsWhole)
 {
     // Shift_JIS and GBK trail bytes include '\\', '@' and letters; 表 and ソ end in '\\'.

@@ -2,6 +2,7 @@
 
 #include "FileHandle.h"
 #include "HtmlToText.h"
+#include "RtfToText.h"
 #include "SystemErrorText.h"
 #include "TextEncoding.h"
 
@@ -585,12 +586,13 @@ ReadEnd ReadTextPage(PageFile& file, std::string& buffer, std::wstring& wide,
     return end;
 }
 
-// A web page read and converted ahead, in one block: its bytes are read into the end of the
-// block its text is then written in from the start, so that a large page costs its wide text
-// once, never its bytes and two wide copies beside it. Out of memory is kept for the
-// conversion request rather than failing the read: a pass that exports no web pages needs no
-// text of them.
-ReadEnd ReadWebPage(PageFile& file, uint64_t size, PageContent& content)
+// A formatted or web page read and converted ahead, in one block: its bytes are read into the
+// end of the block its text is then written in from the start, so that a large page costs its
+// wide text once, never its bytes and wide copies beside it. A page its converter refuses (an
+// RTF file that is no RTF) is converted to nothing, which the request then fails as it would
+// have. Out of memory is kept for the request too rather than failing the read: a pass that
+// exports no pages of the kind needs no text of them.
+ReadEnd ReadConvertedPage(PageFile& file, uint64_t size, int32_t kind, PageContent& content)
 {
     content.converted = true;
     size_t bytes = static_cast<size_t>(size);
@@ -607,9 +609,18 @@ ReadEnd ReadWebPage(PageFile& file, uint64_t size, PageContent& content)
         // A file that shrank since its size was asked is read as far as it goes.
         if (filled < bytes)
             std::memmove(end - filled, end - bytes, filled);
-        size_t length = HtmlToTextInPlace(content.wide.Data() + (bytes - filled), filled,
-                                          content.conversionNote);
-        std::wmemmove(content.wide.Data(), content.wide.Data() + (bytes - filled), length);
+        wchar_t* room = content.wide.Data() + (bytes - filled);
+        size_t length = 0;
+        bool converted = true;
+        if (kind == kFormattedTextPage)
+            converted = RtfToTextInPlace(room, filled, length, content.conversionNote);
+        else
+            length = HtmlToTextInPlace(room, filled, content.conversionNote);
+        if (!converted) {
+            content.wide.Clear();
+            return ReadEnd::kWhole;
+        }
+        std::wmemmove(content.wide.Data(), room, length);
         content.wide.Shrink(length);
     } catch (const std::bad_alloc&) {
         content.wide.Clear();
@@ -665,8 +676,8 @@ bool PageReader::Read(const DocumentPage& page, PageContent& content)
         return false;
     }
     ReadEnd end = ReadEnd::kWhole;
-    if (page.kind == kWebPage) {
-        end = ReadWebPage(file, size, content);
+    if (page.kind == kWebPage || page.kind == kFormattedTextPage) {
+        end = ReadConvertedPage(file, size, page.kind, content);
     } else {
         // One block of the final size: growing a large page step by step would need the old
         // and the new block at once, which a 32-bit process's address space may not hold.

@@ -38,8 +38,9 @@ struct PageContent {
     // service hands that to the plug-in.
     bool needsConversion = false;
     HandedText wide;
-    // A web page is converted as it is read, ahead of the plug-in's request: `bytes` is empty,
-    // `wide` holds the page's plain text, `conversionNote` what the conversion tells, and
+    // A formatted or web page is converted as it is read, ahead of the plug-in's request:
+    // `bytes` is empty, `wide` holds the page's plain text (nothing when it could not be
+    // converted), `conversionNote` what the conversion tells, and
     // `conversionOutOfMemory` that memory ran short for it (the request then fails as it would
     // have failed converting then).
     bool converted = false;
@@ -62,8 +63,7 @@ public:
     // A text page is read by a UTF-16 byte order mark, else as UTF-8 (a byte order mark
     // dropped), else as UTF-8 still when only a few of its bytes are bad (each one U+FFFD),
     // else in code page 1251; the note says which of the last two. A lone CR in it is a line
-    // end. Formatted pages are the file's bytes; web pages are converted to their plain text
-    // (see PageContent). False, with the reason in the note, when the file cannot be read, is
+    // end. Formatted and web pages are converted to their plain text (see PageContent). False, with the reason in the note, when the file cannot be read, is
     // larger than kLargestPage, or is no file (a pipe or a device, which are never read, so
     // that nothing waits on them).
     bool Read(const DocumentPage& page, PageContent& content);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
@@ -93,8 +94,8 @@ BSTR ConvertPage(const void* content)
     std::wstring plain;
     std::string note;
     if (isHanded && handed.converted) {
-        // A web page converted as it was read: its text is handed as it stands, once, and its
-        // note told when it is asked for, as a conversion now would tell it.
+        // A page converted as it was read: its text is handed as it stands, once, and its note
+        // told when it is asked for, as a conversion now would tell it.
         if (handed.conversionOutOfMemory)
             throw std::bad_alloc();
         if (!handed.wide.Holds())
@@ -132,6 +133,8 @@ extern "C" int32_t WINAPI VHK_ConvertText(const void* content, BSTR* text, int32
     } catch (const std::bad_alloc&) {
         // Nothing may unwind into the plug-in's frames.
         Host().conversionOutOfMemory = true;
+    } catch (const std::exception&) {
+        // A conversion that failed otherwise fails the request.
     }
     if (converted == nullptr) {
         Host().conversionFailed = true;

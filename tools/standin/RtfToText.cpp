@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <map>
 #include <set>
 #include <string_view>
@@ -98,14 +100,23 @@ wchar_t ReadableSymbol(wchar_t c)
     return c;
 }
 
+// Bytes of the current code page wait in a run until it ends, and a long run is decoded once it
+// holds this many and meets a byte below '0', which no double-byte character holds: a large
+// plain document then costs no copy of its bytes.
+constexpr size_t kLongRun = 1024 * 1024;
+
 class RtfReader {
 public:
-    explicit RtfReader(const std::string& rtf) : rtf_(rtf) {}
+    // The text is written over the document as it is read (see RtfToTextInPlace): no character
+    // of it stands for less than one byte already read, and nothing behind the reading is
+    // looked at again.
+    RtfReader(std::string_view rtf, wchar_t* out) : rtf_(rtf), text_(out) {}
 
     // What the reading met that the text does not show; empty when nothing.
     const std::string& Note() const { return note_; }
 
-    std::wstring Read()
+    // Returns the text's length; it starts where `out` starts.
+    size_t Read()
     {
         groups_.push_back(GroupState());
         while (at_ < rtf_.size()) {
@@ -135,7 +146,7 @@ public:
         }
         FlushBytes();
         EndParagraph(false);
-        return text_;
+        return length_;
     }
 
 private:
@@ -146,9 +157,25 @@ private:
         return !groups_.back().hidden &&
                (destination == Destination::kBody || destination == Destination::kFootnote);
     }
-    std::wstring& Target()
+    // Text goes to the body or, inside a footnote, to the footnote's text.
+    void Emit(std::wstring_view text)
     {
-        return Group().destination == Destination::kFootnote ? footnote_ : text_;
+        if (Group().destination == Destination::kFootnote) {
+            footnote_ += text;
+        } else {
+            std::copy(text.begin(), text.end(), text_ + length_);
+            length_ += text.size();
+        }
+    }
+
+    void DropTrailingTab()
+    {
+        if (Group().destination == Destination::kFootnote) {
+            if (!footnote_.empty() && footnote_.back() == L'\t')
+                footnote_.pop_back();
+        } else if (length_ != 0 && text_[length_ - 1] == L'\t') {
+            --length_;
+        }
     }
 
     void CloseGroup()
@@ -191,7 +218,7 @@ private:
         FlushBytes();
         for (const std::wstring& note : footnotes_) {
             if (!note.empty())
-                text_ += L" [" + note + L"]";
+                Emit(L" [" + note + L"]");
         }
         footnotes_.clear();
         if (lineEnd)
@@ -204,15 +231,20 @@ private:
             --pendingFallback_;
             return;
         }
-        if (Shown())
-            bytes_ += c;
+        if (!Shown())
+            return;
+        bytes_ += c;
+        if (bytes_.size() >= kLongRun && static_cast<unsigned char>(c) < 0x30)
+            FlushBytes();
     }
 
     void AppendChar(wchar_t c)
     {
         FlushBytes();
-        if (Shown())
-            Target() += ReadableSymbol(c);
+        if (Shown()) {
+            wchar_t readable = ReadableSymbol(c);
+            Emit(std::wstring_view(&readable, 1));
+        }
     }
 
     // Bytes of the current code page become text in runs, so multibyte pairs stay whole.
@@ -230,7 +262,7 @@ private:
         }
         std::wstring text = HostText::WideFromCodePage(bytes_, codePage);
         std::transform(text.begin(), text.end(), text.begin(), ReadableSymbol);
-        Target() += text;
+        Emit(text);
         bytes_.clear();
     }
 
@@ -281,7 +313,8 @@ private:
             ++at_;
             while (at_ < rtf_.size() && std::isdigit(static_cast<unsigned char>(rtf_[at_])))
                 ++at_;
-            number = std::strtol(rtf_.substr(numberStart, at_ - numberStart).c_str(), nullptr, 10);
+            number = std::strtol(std::string(rtf_.substr(numberStart, at_ - numberStart)).c_str(),
+                                 nullptr, 10);
             hasNumber = true;
         }
         if (at_ < rtf_.size() && rtf_[at_] == ' ')
@@ -335,9 +368,7 @@ private:
             EndParagraph(true);
         } else if (word == "row" || word == "nestrow") {
             FlushBytes();
-            std::wstring& target = Target();
-            if (!target.empty() && target.back() == L'\t')
-                target.pop_back();
+            DropTrailingTab();
             EndParagraph(true);
         } else if (wchar_t symbol = SymbolOf(word)) {
             AppendChar(symbol);
@@ -373,7 +404,7 @@ private:
             fonts_[fontBeingDefined_] = CodePageOfCharset(number);
     }
 
-    const std::string& rtf_;
+    std::string_view rtf_;
     size_t at_ = 0;
     std::vector<GroupState> groups_;
     bool groupStart_ = false;
@@ -383,7 +414,8 @@ private:
     std::map<long, UINT> fonts_;
     long fontBeingDefined_ = 0;
     std::string bytes_;
-    std::wstring text_;
+    wchar_t* text_;
+    size_t length_ = 0;
     std::wstring footnote_;
     std::vector<std::wstring> footnotes_;
     bool checked_ = false;
@@ -400,8 +432,23 @@ bool RtfToText(const std::string& rtf, std::wstring& text, std::string& note)
     note.clear();
     if (rtf.compare(0, 5, "{\\rtf") != 0)
         return false;
-    RtfReader reader(rtf);
-    text = reader.Read();
+    std::wstring room(rtf.size(), L'\0');
+    std::memcpy(reinterpret_cast<char*>(&room[0]) + rtf.size(), rtf.data(), rtf.size());
+    size_t length = 0;
+    RtfToTextInPlace(&room[0], rtf.size(), length, note);
+    room.resize(length);
+    text = std::move(room);
+    return true;
+}
+
+bool RtfToTextInPlace(wchar_t* room, size_t size, size_t& length, std::string& note)
+{
+    note.clear();
+    std::string_view rtf(reinterpret_cast<const char*>(room) + size, size);
+    if (rtf.compare(0, 5, "{\\rtf") != 0)
+        return false;
+    RtfReader reader(rtf, room);
+    length = reader.Read();
     note = reader.Note();
     return true;
 }

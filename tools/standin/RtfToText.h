@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // Plain text of an RTF document into `text`; false when the bytes are not RTF (no "{\rtf"
@@ -17,3 +18,8 @@
 //   pictures, objects, field instructions, \* groups of other destinations) are left out,
 //   and a \footnote, with or without \*, goes to the end of its paragraph in brackets.
 bool RtfToText(const std::string& rtf, std::wstring& text, std::string& note);
+// The same in place: the document's `size` bytes stand at the end of `room`, a block of `size`
+// UTF-16 units, and its text, `length` units, is written from the block's start over the bytes
+// already read (no character of it stands for less than a byte), so that a large document costs
+// its wide text and no copy beside it. False, with nothing written, when the bytes are not RTF.
+bool RtfToTextInPlace(wchar_t* room, size_t size, size_t& length, std::string& note);
