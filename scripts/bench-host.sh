@@ -6,8 +6,8 @@
 # export goes to Z:\dev\null and iconv's output to /dev/null, so that the disk is left out.
 # The documents are made in a temporary folder (their pages as links to a few files) and
 # removed at the end. KERROW_BENCH_RUNS sets the number of timed runs (default 5).
-# Then the converters: the peak for one text page of 300 MB that needs conversion and for one
-# web page of 300 MB against 2.5 times the page, and an HTML page of 10 MB made of <pre>, line ends, <br> and <p> against one
+# Then the converters: the peak for one text page of 300 MB that needs conversion, one web page
+# and one formatted page of 300 MB against 2.5 times the page, and an HTML page of 10 MB made of <pre>, line ends, <br> and <p> against one
 # of 10 MB of plain paragraphs, in time. With the argument "converters" only these run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -162,6 +162,18 @@ bench_converters() {
   report "one web page of $page_mb MB" "$peak" \
     "$(awk -v p="$page_mb" 'BEGIN { printf "%d", 2.5 * p }')"
   rm -rf "$work/web"
+
+  # And a formatted page of 300 MB, converted in the same way.
+  mkdir -p "$work/rtf"
+  { echo '{\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\fswiss\fcharset204 Arial;}}\f0\fs20'
+    head -n $((300 * 1024 * 1024 / 64)) \
+      <(yes '\b A paragraph\b0  of a large formatted page, \u1046? words\tab end.\par')
+    echo '}'; } >"$work/rtf/large page.rtf"
+  page_mb=$(stat -c %s "$work/rtf/large page.rtf" | awk '{ printf "%.1f", $1 / 1048576 }')
+  peak=$(peak_mb "$work/rtf")
+  report "one formatted page of $page_mb MB" "$peak" \
+    "$(awk -v p="$page_mb" 'BEGIN { printf "%d", 2.5 * p }')"
+  rm -rf "$work/rtf"
 
   local size=$((10 * 1024 * 1024))
   { echo '<html><body><pre>'
