@@ -1074,6 +1074,72 @@ TEST_F(JapaneseExportTest, MarkdownReadsNoTrailByteAsABackslash)
     }
 }
 
+// The dialog's name checks on paths whose trail bytes are a backslash or a bar (表 95 5C,
+// ポ 83 7C): neither is read as a separator or a refused character, and the checks see the
+// folder, the name and the device Windows sees.
+TEST_F(JapaneseExportTest, DialogReadsNoTrailByteAsASeparatorOrARefusedCharacter)
+{
+    enum Outcome { kOpened, kOverwriteAsked, kInvalidName, kPathMissing };
+    const struct {
+        const wchar_t* name;  // in the test folder, which holds the folder 表 and 表\old.txt
+        Outcome outcome;
+    } cases[] = {
+        {L"\u8868\\\u30DD.txt", kOpened},
+        {L"\u8868.txt", kOpened},
+        {L"\u8868\\\u8868nul.txt", kOpened},
+        {L"\u30DD\u8868\\..\\\u8868\u30DD.txt", kOpened},
+        {L"\u8868\\old.txt", kOverwriteAsked},
+        {L"\u8868\\nul.txt", kInvalidName},
+        {L"\u8868\\\u30DD?.txt", kInvalidName},
+        {L"\u8868\\\u30DD\\new.txt", kPathMissing},
+    };
+    const std::wstring folder = WideFromUtf8(folder_.Path().c_str());
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\\u8868").c_str(), nullptr));
+    const std::wstring old = folder + L"\\\u8868\\old.txt";
+    for (const auto& c : cases) {
+        const std::wstring wide = folder + L"\\" + c.name;
+        const std::string typed = Utf8FromWide(wide);
+        SCOPED_TRACE(typed);
+        WriteFileBytes(InCodePage(932, old), "old");
+        bool refused = c.outcome == kInvalidName || c.outcome == kPathMissing;
+        SeenMessage message;
+        bool stillOpen = false;
+        RecordBytes pass = Start([&](HWND dialog) {
+                               TypeText(dialog, IDC_FILE_COMBO, typed.c_str());
+                               if (c.outcome == kOpened) {
+                                   PressButton(dialog, IDOK);
+                               } else {
+                                   message = PressOkAndAnswer(dialog, IDOK);
+                               }
+                               if (refused) {
+                                   Sleep(100);
+                                   stillOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+                                   PressButton(dialog, IDCANCEL);
+                               }
+                               WaitUntilClosed(dialog);
+                           }).pass;
+        bool opened = pass.Pointer(kPassUserDataOffset) != nullptr;
+        EndIfOpen(pass);
+        const char* format = c.outcome == kOverwriteAsked ? u8"Перезаписать файл %s?"
+                             : c.outcome == kInvalidName  ? u8"%s\n\nНедопустимое имя файла."
+                             : c.outcome == kPathMissing  ? u8"%s\n\nПуть не существует."
+                                                          : "";
+        char expected[1024];
+        std::snprintf(expected, sizeof(expected), format, typed.c_str());
+        EXPECT_EQ(message.shown, c.outcome != kOpened);
+        EXPECT_EQ(message.text, expected);
+        EXPECT_EQ(stillOpen, refused);
+        EXPECT_EQ(opened, !refused);
+        // A file opened is there (an old one cut to zero length); none is made where refused.
+        if (c.outcome != kInvalidName) {
+            EXPECT_EQ(GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES, !refused);
+        }
+        EXPECT_EQ(ReadFileBytes(InCodePage(932, old)), c.outcome == kOverwriteAsked ? "" : "old");
+        if (c.outcome == kOpened)
+            DeleteFileW(wide.c_str());
+    }
+}
+
 // A character code page 932 lacks is one "?" in an ANSI file, and told; a combining mark it
 // lacks is left out, and told; a UTF-8 file holds both.
 TEST_F(JapaneseExportTest, WhatTheCodePageLacksIsReplacedAndTold)
