@@ -1,7 +1,7 @@
 // The stand-in host's converters on pages made of the mixed benchmark document's lines: each
 // converter's speed in MB of page a second on one thread, the median of seven runs, with the
 // lowest and highest, against a plain copy of the same bytes in the same run (a baseline that
-// tells how busy the machine is).
+// tells how busy the machine is). A page is a little larger than MB (20 by default).
 //   standin-converter-bench [MB]
 #include <windows.h>
 
@@ -75,16 +75,24 @@ int main(int argc, char** argv)
         "\\b \\'cf\\'eb\\'e0\\'ed\\b0  \\u1057?\\u1090?\\u1088?\\u1086?\\u1082?\\u1072? of formatted "
         "text \\{with braces\\}\\tab end\\par\n",
         "}\n", size);
+    // Each page is converted as the host converts it: its bytes copied to the end of a block
+    // made once (the host reads them there), then converted in place; the copy is timed too.
     std::string note;
-    std::wstring text;
-    Report("HTML, the benchmark document's lines", html, [&] { text = HtmlToText(html, note); });
-    std::wstring room;
+    std::wstring room(size + (64 << 10), L'\0');
+    auto inPlace = [&](const std::string& page, bool rtf) {
+        std::memcpy(reinterpret_cast<char*>(&room[0]) + page.size(), page.data(), page.size());
+        size_t length = 0;
+        if (rtf)
+            RtfToTextInPlace(&room[0], page.size(), length, note);
+        else
+            HtmlToTextInPlace(&room[0], page.size(), note);
+    };
+    Report("HTML, the benchmark document's lines", html, [&] { inPlace(html, false); });
     Report("HTML, decoding alone (of the same lines)", html, [&] {
-        room.assign(html.size(), L'\0');
         std::memcpy(reinterpret_cast<char*>(&room[0]) + html.size(), html.data(), html.size());
         DecodeHtmlPageInPlace(&room[0], html.size(), note);
     });
-    Report("HTML, plain paragraphs", plain, [&] { text = HtmlToText(plain, note); });
-    Report("RTF, the benchmark document's lines", rtf, [&] { RtfToText(rtf, text, note); });
+    Report("HTML, plain paragraphs", plain, [&] { inPlace(plain, false); });
+    Report("RTF, the benchmark document's lines", rtf, [&] { inPlace(rtf, true); });
     return 0;
 }

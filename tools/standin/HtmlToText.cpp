@@ -15,6 +15,8 @@
 #include <cwctype>
 #include <string_view>
 
+using namespace std::string_view_literals;
+
 namespace {
 
 enum class Break { None, Line, Paragraph, Cell };
@@ -38,7 +40,7 @@ Break BreakOf(std::wstring_view name)
         L"section", L"article", L"title",  L"body",    L"nav",     L"header",  L"footer",
         L"main",   L"aside",  L"caption",  L"center",  L"form",    L"fieldset", L"legend",
         L"details", L"summary", L"figcaption", L"option", L"thead", L"tbody",  L"tfoot"};
-    if (name == L"td" || name == L"th")
+    if (name == L"td"sv || name == L"th"sv)
         return Break::Cell;
     if (IsOneOf(name, kParagraphs))
         return Break::Paragraph;
@@ -74,6 +76,18 @@ bool IsAsciiAlphanumeric(wchar_t c)
     return IsAsciiLetter(c) || (c >= L'0' && c <= L'9');
 }
 
+// A tag's or an attribute's name in lower case; ASCII letters, as nearly all are, without a
+// call into the C runtime.
+void LowerInPlace(std::wstring& name)
+{
+    for (wchar_t& c : name) {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c + (L'a' - L'A'));
+        else if (c >= 0x80)
+            c = static_cast<wchar_t>(std::towlower(c));
+    }
+}
+
 // The character a numeric reference stands for, as the HTML standard reads it: 128-159 are
 // the windows-1252 characters that pages meant, and NUL, surrogates and points beyond
 // Unicode are the replacement character.
@@ -94,7 +108,8 @@ const HtmlEntity* FindEntity(const std::string& name)
 // Elements whose text is no markup and that this reader leaves out, or shows as it stands.
 bool IsRawText(std::wstring_view name)
 {
-    return name == L"script" || name == L"style" || name == L"xmp" || name == L"plaintext";
+    return name == L"script"sv || name == L"style"sv || name == L"xmp"sv ||
+           name == L"plaintext"sv;
 }
 
 bool IsVoidElement(std::wstring_view name)
@@ -349,8 +364,7 @@ private:
                html_[nameEnd] != L'>')
             ++nameEnd;
         std::wstring name(html_.substr(at_, nameEnd - at_));
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+        LowerInPlace(name);
         at_ = nameEnd;
         for (;;) {
             while (at_ < html_.size() && (IsHtmlSpace(html_[at_]) || html_[at_] == L'/'))
@@ -366,39 +380,40 @@ private:
                    html_[at_] != L'>' && html_[at_] != L'=')
                 ++at_;
             std::wstring attribute(html_.substr(attributeStart, at_ - attributeStart));
-            std::transform(attribute.begin(), attribute.end(), attribute.begin(),
-                           [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+            LowerInPlace(attribute);
             while (at_ < html_.size() && IsHtmlSpace(html_[at_]))
                 ++at_;
-            std::wstring value;
+            std::wstring_view value;
             if (at_ < html_.size() && html_[at_] == L'=') {
                 ++at_;
                 while (at_ < html_.size() && IsHtmlSpace(html_[at_]))
                     ++at_;
                 value = ReadAttributeValue();
             }
-            if (attribute == L"hidden" || (attribute == L"style" && StyleHides(value)))
+            if (attribute == L"hidden"sv ||
+                (attribute == L"style"sv && StyleHides(std::wstring(value))))
                 tag.hidden = true;
         }
-        tag.name = name;
+        tag.name = std::move(name);
         return tag;
     }
 
-    std::wstring ReadAttributeValue()
+    // The value, a view of the page ahead of the text written so far.
+    std::wstring_view ReadAttributeValue()
     {
         if (at_ < html_.size() && (html_[at_] == L'"' || html_[at_] == L'\'')) {
             wchar_t quote = html_[at_++];
             size_t end = html_.find(quote, at_);
             if (end == std::wstring::npos)
                 end = html_.size();
-            std::wstring value(html_.substr(at_, end - at_));
+            std::wstring_view value = html_.substr(at_, end - at_);
             at_ = end < html_.size() ? end + 1 : end;
             return value;
         }
         size_t start = at_;
         while (at_ < html_.size() && !IsHtmlSpace(html_[at_]) && html_[at_] != L'>')
             ++at_;
-        return std::wstring(html_.substr(start, at_ - start));
+        return html_.substr(start, at_ - start);
     }
 
     void ApplyTag(const Tag& tag)
@@ -419,11 +434,11 @@ private:
             hiddenNesting_ = 0;
         }
         // A script's or a style's text is no markup: it runs to its end tag, whatever it holds.
-        if (!tag.closing && (name == L"script" || name == L"style")) {
+        if (!tag.closing && (name == L"script"sv || name == L"style"sv)) {
             SkipRawText(name);
             return;
         }
-        if (!tag.closing && (tag.hidden || name == L"template")) {
+        if (!tag.closing && (tag.hidden || name == L"template"sv)) {
             if (IsRawText(name)) {
                 SkipRawText(name);
             } else if (!IsVoidElement(name)) {
@@ -434,9 +449,9 @@ private:
         }
         // The text of <xmp>, and all that follows <plaintext>, is shown as it stands: no tags,
         // no references, its white space kept, set apart like a <pre>.
-        if (!tag.closing && (name == L"xmp" || name == L"plaintext")) {
+        if (!tag.closing && (name == L"xmp"sv || name == L"plaintext"sv)) {
             BreakText(Break::Paragraph);
-            size_t end = name == L"xmp" ? RawTextEndTag(name) : html_.size();
+            size_t end = name == L"xmp"sv ? RawTextEndTag(name) : html_.size();
             ++preDepth_;
             for (; at_ < end; ++at_) {
                 if (html_[at_] != L'\0')
@@ -447,13 +462,13 @@ private:
             BreakText(Break::Paragraph);
             return;
         }
-        if (name == L"head") {
+        if (name == L"head"sv) {
             headDepth_ += tag.closing ? -1 : 1;
             if (headDepth_ < 0)
                 headDepth_ = 0;
             return;
         }
-        if (name == L"pre")
+        if (name == L"pre"sv)
             preDepth_ += tag.closing ? (preDepth_ > 0 ? -1 : 0) : 1;
         Break kind = BreakOf(name);
         // A cell is set apart where it starts; its end and the row's end need nothing more.
@@ -485,7 +500,7 @@ private:
     // Moves past a raw-text element's text and its end tag; <plaintext> has none.
     void SkipRawText(std::wstring_view name)
     {
-        at_ = name == L"plaintext" ? html_.size() : RawTextEndTag(name);
+        at_ = name == L"plaintext"sv ? html_.size() : RawTextEndTag(name);
         SkipPast(L'>');
     }
 

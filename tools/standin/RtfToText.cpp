@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,6 +81,42 @@ wchar_t SymbolOf(std::string_view word)
             return known.symbol;
     }
     return 0;
+}
+
+// Letters and digits as RTF reads them, ASCII only, without a call into the C runtime for each
+// character of every control word.
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int HexDigit(char c)
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A control word's number: '-' or a digit, then digits. Up to nine digits cannot overflow; a
+// longer one is read by strtol, which keeps it within a long.
+long Number(std::string_view digits)
+{
+    size_t first = digits[0] == '-' ? 1 : 0;
+    if (digits.size() - first > 9)
+        return std::strtol(std::string(digits).c_str(), nullptr, 10);
+    long number = 0;
+    for (size_t at = first; at < digits.size(); ++at)
+        number = number * 10 + (digits[at] - '0');
+    return first == 1 ? -number : number;
 }
 
 // The bullets and dashes of the Symbol and Wingdings fonts, and of the private-use bullets word
@@ -260,9 +295,20 @@ private:
                          " cannot be decoded on this system: its bytes read in code page 1252";
             codePage = 1252;
         }
-        std::wstring text = HostText::WideFromCodePage(bytes_, codePage);
-        std::transform(text.begin(), text.end(), text.begin(), ReadableSymbol);
-        Emit(text);
+        // Decoded straight into its place: a code page's text has no more units than bytes.
+        bool inFootnote = Group().destination == Destination::kFootnote;
+        size_t start = inFootnote ? footnote_.size() : length_;
+        if (inFootnote)
+            footnote_.resize(start + bytes_.size());
+        wchar_t* out = inFootnote ? &footnote_[0] : text_;
+        int units = MultiByteToWideChar(codePage, 0, bytes_.data(), static_cast<int>(bytes_.size()),
+                                        out + start, static_cast<int>(bytes_.size()));
+        size_t end = start + static_cast<size_t>(std::max(units, 0));
+        std::transform(out + start, out + end, out + start, ReadableSymbol);
+        if (inFootnote)
+            footnote_.resize(end);
+        else
+            length_ = end;
         bytes_.clear();
     }
 
@@ -290,31 +336,33 @@ private:
         if (c == '\'') {
             ++at_;
             if (at_ + 2 <= rtf_.size()) {
+                int high = HexDigit(rtf_[at_]);
+                int low = HexDigit(rtf_[at_ + 1]);
                 char hex[3] = {rtf_[at_], rtf_[at_ + 1], '\0'};
                 at_ += 2;
-                AppendByte(static_cast<char>(std::strtol(hex, nullptr, 16)));
+                // Two hex digits, as nearly always; anything else as strtol reads it.
+                AppendByte(static_cast<char>(high >= 0 && low >= 0 ? high * 16 + low
+                                                                   : std::strtol(hex, nullptr, 16)));
             }
             return;
         }
-        if (!std::isalpha(static_cast<unsigned char>(c))) {
+        if (!IsLetter(c)) {
             ++at_;
             ApplySymbol(c);
             return;
         }
         size_t wordStart = at_;
-        while (at_ < rtf_.size() && std::isalpha(static_cast<unsigned char>(rtf_[at_])))
+        while (at_ < rtf_.size() && IsLetter(rtf_[at_]))
             ++at_;
         std::string_view word(rtf_.data() + wordStart, at_ - wordStart);
         bool hasNumber = false;
         long number = 0;
         size_t numberStart = at_;
-        if (at_ < rtf_.size() &&
-            (rtf_[at_] == '-' || std::isdigit(static_cast<unsigned char>(rtf_[at_])))) {
+        if (at_ < rtf_.size() && (rtf_[at_] == '-' || IsDigit(rtf_[at_]))) {
             ++at_;
-            while (at_ < rtf_.size() && std::isdigit(static_cast<unsigned char>(rtf_[at_])))
+            while (at_ < rtf_.size() && IsDigit(rtf_[at_]))
                 ++at_;
-            number = std::strtol(std::string(rtf_.substr(numberStart, at_ - numberStart)).c_str(),
-                                 nullptr, 10);
+            number = Number(rtf_.substr(numberStart, at_ - numberStart));
             hasNumber = true;
         }
         if (at_ < rtf_.size() && rtf_[at_] == ' ')
