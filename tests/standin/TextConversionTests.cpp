@@ -120,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                        u8"•\tone\n•\ttwo\n•\tthree\n–\tfour\n–five\uF081"},
         ConversionCase{"GroupInsideAFootnoteStaysInTheNote",
                        R"({\rtf1 a{\footnote b {\i c} d}e\par next})", "ae [b c d]\nnext"},
+        // A double-byte code page's text in a note has fewer characters than bytes.
+        ConversionCase{"DoubleByteTextInAFootnote",
+                       R"({\rtf1\ansi\ansicpg936 a{\footnote \'d6\'d0\'ce\'c4 x}b\par})",
+                       u8"ab [中文 x]\n"},
         // Every bullet and dash of the symbol fonts' table, as \u and as a symbol font's byte.
         ConversionCase{"EverySymbolFontBulletAndDash",
                        R"({\rtf1{\fonttbl{\f3\fcharset2 Wingdings;}}\u61623?\u61548?\u61550?\u61553?)"
