@@ -3,6 +3,7 @@
 #include "framework/CodePageTables.h"
 #include "framework/MultiByteStep.h"
 #include "framework/ModuleExitList.h"
+#include "framework/TextUpToNul.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const CString& StarLine(CString*& line, int length)
 
 std::string_view TextOrEmpty(const char* text)
 {
-    return text != nullptr ? std::string_view(text) : std::string_view();
+    return text != nullptr ? TextUpToNul(text) : std::string_view();
 }
 
 }  // namespace

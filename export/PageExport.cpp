@@ -4,6 +4,7 @@
 #include "OutputFile.h"
 #include "framework/MessageBox.h"
 #include "framework/SysString.h"
+#include "framework/TextUpToNul.h"
 #include "host/HostServices.h"
 #include "settings/ExportSettings.h"
 #include "res/resource.h"
@@ -62,7 +63,9 @@ void ExportPage(const PageInfo& page, ExportPass& pass)
         PageBlock block(page.title, path, body, options.includeFullPath, options.form);
         pass.replacedCharacters += WriteBlock(pass.file, block, options.encoding);
     } else {
-        const char* body = page.content != nullptr ? static_cast<const char*>(page.content) : "";
+        std::string_view body = page.content != nullptr
+                                    ? TextUpToNul(static_cast<const char*>(page.content))
+                                    : std::string_view();
         PageBlock block(page.title, path, body, options.includeFullPath, options.form);
         WriteBlock(pass.file, block, options.encoding);
     }

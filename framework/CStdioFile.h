@@ -18,7 +18,7 @@ public:
         typeText = 0x4000,
     };
     // Bytes gathered before they go to the disk in one write.
-    static constexpr size_t kBufferSize = 64 * 1024;
+    static constexpr size_t kBufferSize = 1024 * 1024;
 
     CStdioFile() = default;
     ~CStdioFile();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/CStdioFile.h"
 #include "support/AnsiText.h"
 #include "support/ExpectedBlock.h"
 #include "support/FakeHost.h"
@@ -482,7 +483,8 @@ TEST_F(PageExportTest, FailedWriteIsToldOncePerPassAndTheHostGoesOn)
 {
     LoadWithOptions();
     void* full = OpenPass("Z:\\dev\\full");
-    std::string body(64 * 1024, 'x');  // larger than the stream's buffer: the write fails
+    // Each page fills the file's buffer: the first write fails.
+    std::string body(CStdioFile::kBufferSize, 'x');
     std::vector<std::string> messages;
     {
         UserActions user([&] {
