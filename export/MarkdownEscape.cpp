@@ -92,6 +92,13 @@ bool MayFollowTagStart(int c)
     return false;
 }
 
+// Whether a byte of the code page may start a character of two, or the code page is unknown.
+bool IsDoubleByte(UINT codePage)
+{
+    const CodePageTables* tables = CodePageTablesOf(codePage);
+    return tables == nullptr || tables->doubleByte;
+}
+
 // One line of text, walked a character at a time: a double-byte character of the ANSI code
 // page is one character, so its trail byte is never read as ASCII.
 template <class Char>
@@ -100,10 +107,10 @@ class Line;
 template <>
 class Line<char> {
 public:
-    Line(std::string_view text, UINT codePage) : text_(text), codePage_(codePage)
+    // `doubleByte` is IsDoubleByte(codePage), asked once for the whole text.
+    Line(std::string_view text, UINT codePage, bool doubleByte)
+        : text_(text), codePage_(codePage), doubleByte_(doubleByte)
     {
-        const CodePageTables* tables = CodePageTablesOf(codePage);
-        doubleByte_ = tables == nullptr || tables->doubleByte;
     }
     size_t size() const { return text_.size(); }
     const char* data() const { return text_.data(); }
@@ -411,6 +418,14 @@ void PutIndentation(const Line<Char>& line, size_t end, Source<Char>& source)
 template <class Char>
 void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& source)
 {
+    // Most lines hold no unit that may be markup and open with a letter or a character outside
+    // ASCII, so with no indentation and no block start: such a line is its own source.
+    int first = line.Ascii(0);
+    if (!place.heading && place.plainUntil >= line.size() && line.size() <= kPieceUnits &&
+        (first < 0 || IsAsciiLetter(first))) {
+        source.Put(line.data(), line.size());
+        return;
+    }
     size_t start = 0;
     if (!place.heading)
         while (IsSpaceOrTab(line.Ascii(start)))
@@ -536,6 +551,10 @@ template <class Char>
 LineSpan LineSpanOf(std::basic_string_view<Char> text, size_t from)
 {
     size_t at = from;
+    // Four units a step with one branch, for a stop is rare.
+    while (text.size() - at >= 4 && !(IsStopOrLineEnd(text[at]) | IsStopOrLineEnd(text[at + 1]) |
+                                      IsStopOrLineEnd(text[at + 2]) | IsStopOrLineEnd(text[at + 3])))
+        at += 4;
     while (at < text.size() && !IsStopOrLineEnd(text[at]))
         ++at;
     size_t plainUntil = at;
@@ -613,7 +632,7 @@ void EscapeMarkdownHeading(std::string_view title, UINT codePage,
         oneLine.push_back(IsLineEnd(static_cast<wchar_t>(title[at])) ? ' ' : title[at]);
     }
     Source<char> source(write);
-    EscapeLine(Line<char>(oneLine, codePage), LinePlace{true, true, false, 0}, source);
+    EscapeLine(Line<char>(oneLine, codePage, IsDoubleByte(codePage)), LinePlace{true, true, false, 0}, source);
     source.HandOn();
 }
 
@@ -621,8 +640,9 @@ void EscapeMarkdownParagraphs(std::string_view text, UINT codePage,
                               const MarkdownWrite<char>& write)
 {
     Source<char> source(write);
+    const bool doubleByte = IsDoubleByte(codePage);
     EscapeLines(text, source, [&](std::string_view line, const LinePlace& place) {
-        EscapeLine(Line<char>(line, codePage), place, source);
+        EscapeLine(Line<char>(line, codePage, doubleByte), place, source);
     });
 }
 
