@@ -216,7 +216,8 @@ std::basic_string<Char>& SourceBuffer()
 template <class Char>
 class Source {
 public:
-    explicit Source(const MarkdownWrite<Char>& write) : write_(write), text_(SourceBuffer<Char>())
+    Source(const MarkdownWrite<Char>& write, MarkdownLineEnd lineEnd = MarkdownLineEnd::kLf)
+        : write_(write), text_(SourceBuffer<Char>()), crLf_(lineEnd == MarkdownLineEnd::kCrLf)
     {
         text_.clear();
         text_.reserve(kLongestPiece);
@@ -226,6 +227,12 @@ public:
     Source& operator=(const Source&) = delete;
     void Put(Char c) { text_.push_back(c); }
     void Put(const Char* units, size_t count) { text_.append(units, count); }
+    void PutLineEnd()
+    {
+        if (crLf_)
+            text_.push_back(static_cast<Char>('\r'));
+        text_.push_back(static_cast<Char>('\n'));
+    }
     void PutAscii(const char* ascii)
     {
         for (; *ascii != '\0'; ++ascii)
@@ -248,6 +255,7 @@ public:
 private:
     const MarkdownWrite<Char>& write_;
     std::basic_string<Char>& text_;
+    bool crLf_;
 };
 
 // Where a line stands, which decides what it can open and how its ends read.
@@ -608,7 +616,7 @@ void EscapeLines(std::basic_string_view<Char> text, Source<Char>& source, Escape
             if (!nextBlank)
                 source.Put(static_cast<Char>('\\'));
         }
-        source.Put(static_cast<Char>('\n'));
+        source.PutLineEnd();
         source.MayHandOn(kPieceUnits);
         previousBlank = blank;
         at = nextAt;
@@ -637,9 +645,9 @@ void EscapeMarkdownHeading(std::string_view title, UINT codePage,
 }
 
 void EscapeMarkdownParagraphs(std::string_view text, UINT codePage,
-                              const MarkdownWrite<char>& write)
+                              const MarkdownWrite<char>& write, MarkdownLineEnd lineEnd)
 {
-    Source<char> source(write);
+    Source<char> source(write, lineEnd);
     const bool doubleByte = IsDoubleByte(codePage);
     EscapeLines(text, source, [&](std::string_view line, const LinePlace& place) {
         EscapeLine(Line<char>(line, codePage, doubleByte), place, source);

@@ -199,7 +199,7 @@ size_t UnitsToUtf8(const wchar_t* units, size_t length, char* out, wchar_t& prev
 
 size_t TextEncoder::Encode(CStdioFile& file, std::string_view text) const
 {
-    if (encoding_ == FileEncoding::kAnsi || codePage_ == CP_UTF8) {
+    if (CopiesByteTexts()) {
         CopyWithLineEnds(file, text);
         return 0;
     }

@@ -28,6 +28,13 @@ public:
     {
     }
 
+    // Whether a text in the code page goes into the file as it stands but for its line ends:
+    // a text with CR LF line ends only may then be put into the file's buffer (Reserve) as is.
+    bool CopiesByteTexts() const
+    {
+        return encoding_ == FileEncoding::kAnsi || codePage_ == CP_UTF8;
+    }
+
     // A text in the code page, as the host gives its texts.
     size_t Encode(CStdioFile& file, std::string_view text) const;
     // UTF-16 text, composed first (ComposedChunks), so that a letter with its marks that the

@@ -12,11 +12,25 @@ namespace {
 constexpr UINT kRussian = 1251;
 constexpr UINT kJapanese = 932;
 
-std::string Paragraphs(std::string_view text, UINT codePage = kRussian)
+std::string Paragraphs(std::string_view text, UINT codePage = kRussian,
+                       MarkdownLineEnd lineEnd = MarkdownLineEnd::kLf)
 {
     std::string source;
-    EscapeMarkdownParagraphs(text, codePage, [&](std::string_view piece) { source += piece; });
+    EscapeMarkdownParagraphs(
+        text, codePage, [&](std::string_view piece) { source += piece; }, lineEnd);
     return source;
+}
+
+// The source with each "\n" as "\r\n".
+std::string WithCrLf(std::string_view source)
+{
+    std::string crLf;
+    for (char c : source) {
+        if (c == '\n')
+            crLf += '\r';
+        crLf += c;
+    }
+    return crLf;
 }
 
 std::string Heading(std::string_view title, UINT codePage = kRussian)
@@ -36,6 +50,8 @@ void ExpectParagraphs(const std::vector<Escaped>& cases, UINT codePage = kRussia
     for (const Escaped& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Paragraphs(c.text, codePage), c.source);
+        // A writer into a text file takes the same source with CR LF line ends.
+        EXPECT_EQ(Paragraphs(c.text, codePage, MarkdownLineEnd::kCrLf), WithCrLf(c.source));
     }
 }
 
