@@ -424,16 +424,8 @@ void PutIndentation(const Line<Char>& line, size_t end, Source<Char>& source)
 
 // Writes one line's text, escaped, without its line end.
 template <class Char>
-void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& source)
+void EscapeMarkedLine(const Line<Char>& line, const LinePlace& place, Source<Char>& source)
 {
-    // Most lines hold no unit that may be markup and open with a letter or a character outside
-    // ASCII, so with no indentation and no block start: such a line is its own source.
-    int first = line.Ascii(0);
-    if (!place.heading && place.plainUntil >= line.size() && line.size() <= kPieceUnits &&
-        (first < 0 || IsAsciiLetter(first))) {
-        source.Put(line.data(), line.size());
-        return;
-    }
     size_t start = 0;
     if (!place.heading)
         while (IsSpaceOrTab(line.Ascii(start)))
@@ -545,6 +537,20 @@ void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& so
     }
 }
 
+// The same. Most lines hold no unit that may be markup and open with a letter or a character
+// outside ASCII, so with no indentation and no block start: such a line is its own source,
+// copied here without a call.
+template <class Char>
+void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& source)
+{
+    int first = line.Ascii(0);
+    if (!place.heading && place.plainUntil >= line.size() && line.size() <= kPieceUnits &&
+        (first < 0 || IsAsciiLetter(first)))
+        source.Put(line.data(), line.size());
+    else
+        EscapeMarkedLine(line, place, source);
+}
+
 bool IsLineEnd(wchar_t unit) { return unit == L'\r' || unit == L'\n'; }
 
 // A line's end, and how far from its start no unit needs a look (a unit of the code page's
@@ -560,8 +566,9 @@ LineSpan LineSpanOf(std::basic_string_view<Char> text, size_t from)
 {
     size_t at = from;
     // Four units a step with one branch, for a stop is rare.
-    while (text.size() - at >= 4 && !(IsStopOrLineEnd(text[at]) | IsStopOrLineEnd(text[at + 1]) |
-                                      IsStopOrLineEnd(text[at + 2]) | IsStopOrLineEnd(text[at + 3])))
+    while (text.size() - at >= 4 &&
+           !(IsStopOrLineEnd(text[at]) | IsStopOrLineEnd(text[at + 1]) |
+             IsStopOrLineEnd(text[at + 2]) | IsStopOrLineEnd(text[at + 3])))
         at += 4;
     while (at < text.size() && !IsStopOrLineEnd(text[at]))
         ++at;
@@ -640,7 +647,8 @@ void EscapeMarkdownHeading(std::string_view title, UINT codePage,
         oneLine.push_back(IsLineEnd(static_cast<wchar_t>(title[at])) ? ' ' : title[at]);
     }
     Source<char> source(write);
-    EscapeLine(Line<char>(oneLine, codePage, IsDoubleByte(codePage)), LinePlace{true, true, false, 0}, source);
+    EscapeLine(Line<char>(oneLine, codePage, IsDoubleByte(codePage)),
+               LinePlace{true, true, false, 0}, source);
     source.HandOn();
 }
 

@@ -31,10 +31,11 @@ enum class MarkdownLineEnd { kLf, kCrLf };
 // spaces and tabs as "&nbsp;" (a tab to the next stop of four), which every renderer shows.
 // Each line, the last included, ends with `lineEnd`, and no other CR or LF is written. The
 // pieces end after a line, or inside a very long one before an ASCII character: never inside
-// a double-byte character, a surrogate pair, or a letter and its combining marks. The module builds one source at a time (one thread).
+// a double-byte character, a surrogate pair, or a letter and its combining marks. The module
+// builds one source at a time (one thread).
 void EscapeMarkdownParagraphs(std::string_view text, UINT codePage,
                               const MarkdownWrite<char>& write,
                               MarkdownLineEnd lineEnd = MarkdownLineEnd::kLf);
-// Converted text, its lines ending with "\n": each NUL is taken, and written, as a space and U+FEFF is left out, as the
-// output file writes them. Returns how many NULs it wrote as spaces.
+// Converted text, its lines ending with "\n": each NUL is taken, and written, as a space and
+// U+FEFF is left out, as the output file writes them. Returns how many NULs it wrote as spaces.
 size_t EscapeMarkdownParagraphs(std::wstring_view text, const MarkdownWrite<wchar_t>& write);
