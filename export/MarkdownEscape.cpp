@@ -212,49 +212,70 @@ std::basic_string<Char>& SourceBuffer()
     return buffer;
 }
 
-// The escaped source as it grows, handed to the writer in pieces.
+// The escaped source as it grows, handed to the writer in pieces. Units are put at an index
+// of the buffer, which is sized once for a piece and grows only for a longer one.
 template <class Char>
 class Source {
 public:
     Source(const MarkdownWrite<Char>& write, MarkdownLineEnd lineEnd = MarkdownLineEnd::kLf)
-        : write_(write), text_(SourceBuffer<Char>()), crLf_(lineEnd == MarkdownLineEnd::kCrLf)
+        : write_(write), buffer_(SourceBuffer<Char>()), crLf_(lineEnd == MarkdownLineEnd::kCrLf)
     {
-        text_.clear();
-        text_.reserve(kLongestPiece);
+        if (buffer_.size() < kLongestPiece)
+            buffer_.resize(kLongestPiece);
+        units_ = &buffer_[0];
     }
-    ~Source() { text_.clear(); }
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
-    void Put(Char c) { text_.push_back(c); }
-    void Put(const Char* units, size_t count) { text_.append(units, count); }
+    void Put(Char c)
+    {
+        Room(1);
+        units_[size_++] = c;
+    }
+    void Put(const Char* units, size_t count)
+    {
+        Room(count);
+        std::copy_n(units, count, units_ + size_);
+        size_ += count;
+    }
     void PutLineEnd()
     {
+        Room(2);
         if (crLf_)
-            text_.push_back(static_cast<Char>('\r'));
-        text_.push_back(static_cast<Char>('\n'));
+            units_[size_++] = static_cast<Char>('\r');
+        units_[size_++] = static_cast<Char>('\n');
     }
     void PutAscii(const char* ascii)
     {
         for (; *ascii != '\0'; ++ascii)
-            text_.push_back(static_cast<Char>(*ascii));
+            Put(static_cast<Char>(*ascii));
     }
     // Called before an ASCII character of the text, or after a line: nothing that the encoder
     // must see whole (a double-byte character, a pair, a letter and its marks) spans the cut.
     void MayHandOn(size_t atLeast)
     {
-        if (text_.size() >= atLeast)
+        if (size_ >= atLeast)
             HandOn();
     }
     void HandOn()
     {
-        if (!text_.empty())
-            write_(text_);
-        text_.clear();
+        if (size_ > 0)
+            write_(std::basic_string_view<Char>(units_, size_));
+        size_ = 0;
     }
 
 private:
+    void Room(size_t count)
+    {
+        if (buffer_.size() - size_ < count) {
+            buffer_.resize(std::max(2 * buffer_.size(), size_ + count));
+            units_ = &buffer_[0];
+        }
+    }
+
     const MarkdownWrite<Char>& write_;
-    std::basic_string<Char>& text_;
+    std::basic_string<Char>& buffer_;
+    Char* units_;
+    size_t size_ = 0;
     bool crLf_;
 };
 
