@@ -2,16 +2,8 @@
 
 namespace {
 
-bool IsTrimmedUnit(wchar_t unit)
-{
-    switch (unit) {
-    case L' ': case L'\t': case L'\n': case L'\v': case L'\f': case L'\r':
-    case L'\0': case 0xFEFF:
-        return true;
-    default:
-        return false;
-    }
-}
+// The six characters of the framework string's trim, NUL and U+FEFF.
+constexpr std::wstring_view kTrimmedUnits(L" \t\n\v\f\r\0\xFEFF", 8);
 
 }  // namespace
 
@@ -24,11 +16,8 @@ std::wstring_view ConvertedTextOf(BSTR text)
 
 std::wstring_view TrimConvertedText(std::wstring_view text)
 {
-    size_t first = 0;
-    while (first < text.size() && IsTrimmedUnit(text[first]))
-        ++first;
-    size_t end = text.size();
-    while (end > first && IsTrimmedUnit(text[end - 1]))
-        --end;
-    return text.substr(first, end - first);
+    size_t first = text.find_first_not_of(kTrimmedUnits);
+    if (first == std::wstring_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kTrimmedUnits) + 1 - first);
 }

@@ -1,7 +1,6 @@
 #include "CStdioFile.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "FullPath.h"
 
@@ -58,43 +57,22 @@ bool CStdioFile::WriteString(std::string_view text)
 {
     if (handle_ == INVALID_HANDLE_VALUE)
         return false;
-    if (!text_) {
-        Put(text.data(), text.size());
-        return !failed_;
-    }
-    const char* next = text.data();
-    const char* const end = next + text.size();
-    while (next < end && !failed_) {
-        // Half the room left holds any stretch of input, even one of line feeds only, so the
-        // copy below needs no check of its own.
-        size_t room = kBufferSize - buffered_;
-        if (room < 2) {
-            WriteBuffer();
-            continue;
+    while (!text.empty()) {
+        // Room for two bytes of each, all line feeds in text mode.
+        std::string_view piece = text.substr(0, kBufferSize / 2);
+        char* out = Reserve(2 * piece.size());
+        if (out == nullptr)
+            break;
+        char* next = out;
+        for (char byte : piece) {
+            if (text_ && byte == '\n')
+                *next++ = '\r';
+            *next++ = byte;
         }
-        size_t taken = std::min(static_cast<size_t>(end - next), room / 2);
-        char* out = buffer_.get() + buffered_;
-        for (const char* stop = next + taken; next < stop; ++next) {
-            if (*next == '\n')
-                *out++ = '\r';
-            *out++ = *next;
-        }
-        buffered_ = static_cast<size_t>(out - buffer_.get());
+        Commit(static_cast<size_t>(next - out));
+        text.remove_prefix(piece.size());
     }
     return !failed_;
-}
-
-void CStdioFile::Put(const char* bytes, size_t count)
-{
-    while (count > 0 && !failed_) {
-        size_t taken = std::min(count, kBufferSize - buffered_);
-        std::memcpy(buffer_.get() + buffered_, bytes, taken);
-        buffered_ += taken;
-        bytes += taken;
-        count -= taken;
-        if (buffered_ == kBufferSize)
-            WriteBuffer();
-    }
 }
 
 void CStdioFile::WriteBuffer()

@@ -52,7 +52,6 @@ public:
     bool Close();
 
 private:
-    void Put(const char* bytes, size_t count);
     void WriteBuffer();
 
     HANDLE handle_ = INVALID_HANDLE_VALUE;
