@@ -133,6 +133,17 @@ report() {
   printf '%-52s %8s MB   limit %6s MB  %s\n' "$what" "$value" "$limit" "$verdict"
 }
 
+# Exports the folder that holds one page alone, reports its peak against 2.5 times the page,
+# and removes the folder.
+report_page_peak() {
+  local what=$1 folder=$2 page=$3
+  local page_mb
+  page_mb=$(stat -c %s "$page" | awk '{ printf "%.1f", $1 / 1048576 }')
+  report "one $what of $page_mb MB" "$(peak_mb "$folder")" \
+    "$(awk -v p="$page_mb" 'BEGIN { printf "%d", 2.5 * p }')"
+  rm -rf "$folder"
+}
+
 # The converters' part: a text page of 300 MB that needs conversion (a character code page
 # 1251 lacks in every line; the rest ASCII, whose UTF-16 text is twice its bytes, the worst
 # case) must peak under 2.5 times its size, and a page of 10 MB of line breaks must cost
@@ -142,13 +153,8 @@ bench_converters() {
   local line='A line of a page that needs conversion, in ASCII but for one word: 日本.'
   repeat_line "$line" $((300 * 1024 * 1024 / $(byte_length "$line"))) \
     "$work/converted/converted page.txt"
-  local page_mb peak
-  page_mb=$(stat -c %s "$work/converted/converted page.txt" | awk '{ printf "%.1f", $1 / 1048576 }')
-  peak=$(peak_mb "$work/converted")
   echo "Stand-in host: peak working set of a converted page"
-  report "one converted text page of $page_mb MB" "$peak" \
-    "$(awk -v p="$page_mb" 'BEGIN { printf "%d", 2.5 * p }')"
-  rm -rf "$work/converted"
+  report_page_peak "converted text page" "$work/converted" "$work/converted/converted page.txt"
 
   # A web page of 300 MB: its text, converted as it is read in the block it is handed in,
   # must peak under 2.5 times the page too.
@@ -157,11 +163,7 @@ bench_converters() {
     head -n $((300 * 1024 * 1024 / 64)) \
       <(yes '<p>A paragraph of a large web page, <b>words</b> &amp; words.</p>')
     echo '</body></html>'; } >"$work/web/large page.html"
-  page_mb=$(stat -c %s "$work/web/large page.html" | awk '{ printf "%.1f", $1 / 1048576 }')
-  peak=$(peak_mb "$work/web")
-  report "one web page of $page_mb MB" "$peak" \
-    "$(awk -v p="$page_mb" 'BEGIN { printf "%d", 2.5 * p }')"
-  rm -rf "$work/web"
+  report_page_peak "web page" "$work/web" "$work/web/large page.html"
 
   # And a formatted page of 300 MB, converted in the same way.
   mkdir -p "$work/rtf"
@@ -169,11 +171,7 @@ bench_converters() {
     head -n $((300 * 1024 * 1024 / 64)) \
       <(yes '\b A paragraph\b0  of a large formatted page, \u1046? words\tab end.\par')
     echo '}'; } >"$work/rtf/large page.rtf"
-  page_mb=$(stat -c %s "$work/rtf/large page.rtf" | awk '{ printf "%.1f", $1 / 1048576 }')
-  peak=$(peak_mb "$work/rtf")
-  report "one formatted page of $page_mb MB" "$peak" \
-    "$(awk -v p="$page_mb" 'BEGIN { printf "%d", 2.5 * p }')"
-  rm -rf "$work/rtf"
+  report_page_peak "formatted page" "$work/rtf" "$work/rtf/large page.rtf"
 
   local size=$((10 * 1024 * 1024))
   { echo '<html><body><pre>'
