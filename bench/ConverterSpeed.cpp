@@ -1,8 +1,9 @@
 // The stand-in host's converters on pages made of the mixed benchmark document's lines: each
 // converter's speed in MB of page a second on one thread, the median of seven runs, with the
 // lowest and highest, against a plain copy of the same bytes in the same run (a baseline that
-// tells how busy the machine is). A page is a little larger than MB (20 by default).
-//   standin-converter-bench [MB]
+// tells how busy the machine is). A page is a little larger than MB (20 by default); with a
+// second argument only the figures whose name starts with it run (for a profile of one).
+//   standin-converter-bench [MB [name]]
 #include <windows.h>
 
 #include <algorithm>
@@ -38,8 +39,12 @@ double Seconds(const std::function<void()>& work)
     return static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
 }
 
+const char* g_only = "";
+
 void Report(const char* what, const std::string& page, const std::function<void()>& convert)
 {
+    if (std::strncmp(what, g_only, std::strlen(g_only)) != 0)
+        return;
     std::vector<double> speeds, copies;
     std::string copy;
     for (int run = 0; run < 7; ++run) {
@@ -58,6 +63,8 @@ void Report(const char* what, const std::string& page, const std::function<void(
 int main(int argc, char** argv)
 {
     size_t size = (argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20) << 20;
+    if (argc > 2)
+        g_only = argv[2];
     std::string html = Repeated(
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>\xD0\xA1\xD1\x82\xD1\x80"
         "</title></head><body>\n",

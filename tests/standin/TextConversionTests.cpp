@@ -398,6 +398,47 @@ TEST(HtmlDecodingTest, LargePagesAreReadInPiecesAsWhole)
     EXPECT_EQ(note, "");
 }
 
+// A large page that declares nothing is read as UTF-8 only if all of it is: one byte that
+// begins no UTF-8 character, wherever it stands, makes the whole page be read in the ANSI code
+// page, its first bytes too, though the text of those before the bad one may already have been
+// written over them. The pages are of Latin and of Cyrillic words (one or two bytes a
+// character), of about 1.5 and 3 MB; the bad byte stands in the first piece, at its end, in
+// the middle, in the second of three pieces of 1 MB after the text has reached the page's
+// bytes, or in the last piece.
+TEST(HtmlDecodingTest, LargeUndeclaredPageWithOneBadByteIsReadInTheAnsiCodePage)
+{
+    const std::wstring latin = LargePageText(L"Plainwords");
+    std::wstring latinWords;
+    while (latinWords.size() < 3 * 1024 * 1024)
+        latinWords += L"Plain word ";
+    latinWords += L"end";
+    const std::wstring cyrillic = LargePageText(L"\x0416\x0438\x0440\x043C\x0451\x0434");
+    const struct {
+        const char* label;
+        const std::wstring& text;
+        double badAt;  // where the bad byte stands, as a share of the page
+    } cases[] = {
+        {"Latin, near its start", latin, 0.0001},
+        {"Latin, first piece's end", latin, 0.6},
+        {"Latin, last piece", latin, 0.9999},
+        {"Latin words, second piece", latinWords, 0.6},
+        {"Cyrillic, near its start", cyrillic, 0.0001},
+        {"Cyrillic, in the middle", cyrillic, 0.5},
+        {"Cyrillic, last piece", cyrillic, 0.9999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string body = Encoded(c.text, CP_UTF8);
+        body[static_cast<size_t>(c.badAt * static_cast<double>(body.size()))] = '\xFF';
+        std::string note;
+        std::wstring text = HtmlToText("<p>" + body + "</p>", note);
+        std::wstring expected = WideFromAnsi(body);
+        EXPECT_EQ(text.size(), expected.size());
+        EXPECT_TRUE(text == expected);
+        EXPECT_EQ(note, "not valid UTF-8 and no charset declared: read in code page 1251");
+    }
+}
+
 // Every label of the standard's table names an encoding that a page declaring it is read in:
 // a plain ASCII page comes out whole, and only the encodings Windows has no code page for are
 // told. The labels the table must hold are spelt out here, with the encoding each names.

@@ -88,12 +88,63 @@ size_t PieceEnd(std::string_view bytes, size_t from)
     return bytes.size();
 }
 
+// Whether the bytes are valid UTF-8, asked piece by piece.
+bool IsUtf8(std::string_view bytes)
+{
+    for (size_t from = 0; from < bytes.size();) {
+        size_t end = PieceEnd(bytes, from);
+        if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + from,
+                                static_cast<int>(end - from), nullptr, 0) <= 0)
+            return false;
+        from = end;
+    }
+    return true;
+}
+
 // A page's text written piece by piece at the start of the block whose end holds its bytes.
-// Each piece is copied out before its text is written, and a byte never gives more than one
-// UTF-16 unit, so the text written stays before the bytes still to read.
+// A byte never gives more than one UTF-16 unit, so the text written stays before the bytes
+// still to read: a piece's text has room up to where the piece ends, and the piece is copied
+// out first when that room reaches its own bytes.
 class PieceWriter {
 public:
-    PieceWriter(std::string_view bytes, wchar_t* out) : bytes_(bytes), out_(out) {}
+    PieceWriter(char* bytes, size_t size, wchar_t* out)
+        : bytes_(bytes, size), page_(bytes), out_(out)
+    {
+    }
+
+    // Decodes the bytes from `from` to their end in `codePage`, straight into place.
+    void WriteInCodePage(size_t from, unsigned codePage)
+    {
+        while (from < bytes_.size()) {
+            size_t end = PieceEnd(bytes_, from);
+            DecodePiece(from, end, codePage, 0);
+            from = end;
+        }
+    }
+
+    // Writes the page as UTF-8 if it is valid UTF-8; false, with nothing written and the
+    // page's bytes as they were, if not. The pieces are decoded strictly, each in one pass,
+    // while a failure can be undone: while their text stays in the block's first half, which
+    // holds none of the page's bytes, and in the first piece, whose text overwrites no bytes
+    // but its own, which it keeps a copy of. From the piece whose text may reach the page's
+    // bytes on, the bytes left are checked before they are decoded (the first piece's own
+    // bytes need no check).
+    bool WriteUtf8IfValid()
+    {
+        bool checked = false;
+        for (size_t from = 0; from < bytes_.size();) {
+            size_t end = PieceEnd(bytes_, from);
+            if (!checked && 2 * end > bytes_.size()) {
+                if (!IsUtf8(bytes_.substr(from == 0 ? end : from)))
+                    return Undo();
+                checked = true;
+            }
+            if (!DecodePiece(from, end, CP_UTF8, MB_ERR_INVALID_CHARS))
+                return Undo();
+            from = end;
+        }
+        return true;
+    }
 
     // Decodes the bytes from `from` to their end, each piece through `decode` (bytes in, text
     // out), cut as PieceEnd cuts them unless `whole`.
@@ -111,10 +162,8 @@ public:
     // Writes the text of the bytes up to `read`.
     void Append(const std::wstring& text, size_t read)
     {
-        // More units than bytes would write over bytes not yet read; no decoder gives that,
-        // and the page fails rather than be read wrong.
         if (units_ + text.size() > read)
-            throw std::length_error("the page's text is longer than its bytes");
+            throw std::length_error(kLongerThanItsBytes);
         std::copy(text.begin(), text.end(), out_ + units_);
         units_ += text.size();
     }
@@ -122,46 +171,63 @@ public:
     size_t Units() const { return units_; }
 
 private:
+    // More units than bytes would write over bytes not yet read; no decoder gives that, and
+    // the page fails rather than be read wrong.
+    static constexpr const char* kLongerThanItsBytes = "the page's text is longer than its bytes";
+
+    // Decodes the bytes from `from` to `end` after the text written so far. False when
+    // MultiByteToWideChar refuses them (with `flags`, bytes invalid in the code page); the
+    // text so far stays as it was, and the piece's bytes too.
+    bool DecodePiece(size_t from, size_t end, unsigned codePage, DWORD flags)
+    {
+        if (end == from)
+            return true;
+        const char* source = bytes_.data() + from;
+        bool copied = reinterpret_cast<const char*>(out_ + end) > source;
+        if (copied) {
+            piece_.assign(source, end - from);
+            source = piece_.data();
+        }
+        int units = MultiByteToWideChar(codePage, flags, source, static_cast<int>(end - from),
+                                        out_ + units_, static_cast<int>(end - units_));
+        if (units == 0) {
+            if (GetLastError() == ERROR_INSUFFICIENT_BUFFER)
+                throw std::length_error(kLongerThanItsBytes);
+            if (copied)
+                std::memcpy(page_ + from, piece_.data(), piece_.size());
+            return false;
+        }
+        units_ += static_cast<size_t>(units);
+        return true;
+    }
+
+    // After a page found not to be UTF-8: no text is written (its bytes are whole, see
+    // WriteUtf8IfValid).
+    bool Undo()
+    {
+        units_ = 0;
+        return false;
+    }
+
     std::string_view bytes_;
+    char* page_;  // the same bytes, to put back the ones a failed piece wrote over
     wchar_t* out_;
     std::string piece_;
     size_t units_ = 0;
 };
 
-// Whether the bytes are valid UTF-8, asked piece by piece.
-bool IsUtf8(std::string_view bytes)
-{
-    for (size_t from = 0; from < bytes.size();) {
-        size_t end = PieceEnd(bytes, from);
-        if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + from,
-                                static_cast<int>(end - from), nullptr, 0) <= 0)
-            return false;
-        from = end;
-    }
-    return true;
-}
-
-auto InCodePage(unsigned codePage)
-{
-    return [codePage](const std::string& piece) {
-        return HostText::WideFromCodePage(piece, codePage);
-    };
-}
-
 // A page that declares nothing the system reads: UTF-8 when it is valid UTF-8, else the ANSI
 // code page, which `note` then names after `why`, what was wrong with the declaration (empty
 // for none).
-void DecodeUndeclared(PieceWriter& out, std::string_view html, const std::string& why,
-                      std::string& note)
+void DecodeUndeclared(PieceWriter& out, const std::string& why, std::string& note)
 {
-    if (IsUtf8(html)) {
+    if (out.WriteUtf8IfValid()) {
         note = why.empty() ? std::string() : why + ": read as UTF-8";
-        out.Write(0, InCodePage(CP_UTF8));
         return;
     }
     note = (why.empty() ? "not valid UTF-8 and no charset declared" : why + ", and not valid UTF-8") +
            std::string(": read in code page ") + std::to_string(GetACP());
-    out.Write(0, InCodePage(CP_ACP));
+    out.WriteInCodePage(0, CP_ACP);
 }
 
 // The page in the encoding it declares; false, with nothing written, when the system cannot
@@ -180,7 +246,7 @@ bool DecodeDeclared(PieceWriter& out, std::string_view html, const EncodingLabel
     if (html.empty() && codePage != 0)
         return true;
     if (codePage != 0 && HostText::CodePageDecodes(codePage)) {
-        out.Write(0, InCodePage(codePage));
+        out.WriteInCodePage(0, codePage);
         return true;
     }
     // Wine has neither of these code pages that Windows has; both encodings can be read
@@ -210,8 +276,9 @@ bool DecodeDeclared(PieceWriter& out, std::string_view html, const EncodingLabel
 size_t DecodeHtmlPageInPlace(wchar_t* room, size_t size, std::string& note)
 {
     note.clear();
-    std::string_view html(reinterpret_cast<const char*>(room) + size, size);
-    PieceWriter out(html, room);
+    char* bytes = reinterpret_cast<char*>(room) + size;
+    std::string_view html(bytes, size);
+    PieceWriter out(bytes, size, room);
     if (html.size() >= 2 && (html.compare(0, 2, "\xFF\xFE") == 0 ||
                              html.compare(0, 2, "\xFE\xFF") == 0)) {
         // Each piece is read with the page's mark before it, cut at an even length.
@@ -227,15 +294,15 @@ size_t DecodeHtmlPageInPlace(wchar_t* room, size_t size, std::string& note)
         return out.Units();
     }
     if (html.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        out.Write(3, InCodePage(CP_UTF8));
+        out.WriteInCodePage(3, CP_UTF8);
         return out.Units();
     }
     std::string declared;
     const EncodingLabel* encoding = DeclaredEncoding(html, declared);
     if (encoding == nullptr)
-        DecodeUndeclared(out, html, std::string(), note);
+        DecodeUndeclared(out, std::string(), note);
     else if (!DecodeDeclared(out, html, *encoding, note))
-        DecodeUndeclared(out, html,
+        DecodeUndeclared(out,
                          "declares charset " + declared + " (" + encoding->encoding +
                              "), which this system cannot decode",
                          note);
