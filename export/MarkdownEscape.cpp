@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "framework/CodePageTables.h"
 #include "framework/MultiByteStep.h"
@@ -50,16 +52,21 @@ constexpr std::array<bool, 256> kStopUnits = [] {
     return stops;
 }();
 
-// The same with the line ends, for the walk that finds a line's end.
+// The same with the line ends and NUL, for the walk that finds a line's end: converted text
+// writes a NUL as a space, and leaves out U+FEFF, which is a stop too.
 constexpr std::array<bool, 256> kStopUnitsAndLineEnds = [] {
     std::array<bool, 256> stops = kStopUnits;
     stops['\r'] = true;
     stops['\n'] = true;
+    stops['\0'] = true;
     return stops;
 }();
 
 bool IsStopOrLineEnd(char unit) { return kStopUnitsAndLineEnds[static_cast<unsigned char>(unit)]; }
-bool IsStopOrLineEnd(wchar_t unit) { return unit < 0x80 && kStopUnitsAndLineEnds[unit]; }
+bool IsStopOrLineEnd(wchar_t unit)
+{
+    return unit < 0x80 ? kStopUnitsAndLineEnds[unit] : unit == 0xFEFF;
+}
 
 // What flanking sees beside a run of "*" or "_". Characters outside ASCII that are not letters
 // or digits (a no-break space, "«") may be white space or punctuation to CommonMark: they count
@@ -212,18 +219,23 @@ std::basic_string<Char>& SourceBuffer()
     return buffer;
 }
 
-// The escaped source as it grows, handed to the writer in pieces. Units are put at an index
-// of the buffer, which is sized once for a piece and grows only for a longer one.
+// The escaped source as it grows, in a room that is handed on in pieces: to a writer, from the
+// module's buffer, which is sized once for a piece and grows only for a longer one; or into a
+// file that takes the source as it stands, in the file's own buffer (CStdioFile::Reserve), so
+// that no copy is made between. Such a file takes a piece cut anywhere.
 template <class Char>
 class Source {
 public:
-    Source(const MarkdownWrite<Char>& write, MarkdownLineEnd lineEnd = MarkdownLineEnd::kLf)
-        : write_(write), buffer_(SourceBuffer<Char>()), crLf_(lineEnd == MarkdownLineEnd::kCrLf)
+    explicit Source(const MarkdownWrite<Char>& write)
+        : write_(&write), buffer_(SourceBuffer<Char>())
     {
         if (buffer_.size() < kLongestPiece)
             buffer_.resize(kLongestPiece);
         units_ = &buffer_[0];
+        room_ = buffer_.size();
     }
+    // Bytes with CR LF line ends.
+    explicit Source(CStdioFile& file) : file_(&file), buffer_(SourceBuffer<Char>()), crLf_(true) {}
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
     void Put(Char c)
@@ -249,6 +261,14 @@ public:
         for (; *ascii != '\0'; ++ascii)
             Put(static_cast<Char>(*ascii));
     }
+    // Where the next unit goes, with room for `count` units: what is put there is the source's
+    // only once Took says so, and anything else put before that writes over it.
+    Char* Spare(size_t count)
+    {
+        Room(count);
+        return units_ + size_;
+    }
+    void Took(size_t count) { size_ += count; }
     // Called before an ASCII character of the text, or after a line: nothing that the encoder
     // must see whole (a double-byte character, a pair, a letter and its marks) spans the cut.
     void MayHandOn(size_t atLeast)
@@ -258,25 +278,57 @@ public:
     }
     void HandOn()
     {
-        if (size_ > 0)
-            write_(std::basic_string_view<Char>(units_, size_));
+        if (file_ == nullptr) {
+            if (size_ > 0)
+                (*write_)(std::basic_string_view<Char>(units_, size_));
+        } else if (room_ > 0 && !scratch_) {
+            file_->Commit(size_);
+            room_ = 0;
+        }
         size_ = 0;
     }
 
 private:
     void Room(size_t count)
     {
-        if (buffer_.size() - size_ < count) {
-            buffer_.resize(std::max(2 * buffer_.size(), size_ + count));
+        if (room_ - size_ < count)
+            MoreRoom(count);
+    }
+    void MoreRoom(size_t count)
+    {
+        // Only a source of bytes goes into a file as it stands.
+        if constexpr (std::is_same_v<Char, char>) {
+            if (file_ != nullptr) {
+                MoreFileRoom(count);
+                return;
+            }
+        }
+        buffer_.resize(std::max(2 * buffer_.size(), size_ + count));
+        units_ = &buffer_[0];
+        room_ = buffer_.size();
+    }
+    void MoreFileRoom(size_t count)
+    {
+        HandOn();
+        room_ = std::max(count, kLongestPiece);
+        units_ = file_->Reserve(room_);
+        // A file that failed takes nothing more: the source goes on in the buffer, unwritten.
+        scratch_ = units_ == nullptr;
+        if (scratch_) {
+            if (buffer_.size() < room_)
+                buffer_.resize(room_);
             units_ = &buffer_[0];
         }
     }
 
-    const MarkdownWrite<Char>& write_;
+    const MarkdownWrite<Char>* write_ = nullptr;
+    CStdioFile* file_ = nullptr;
     std::basic_string<Char>& buffer_;
-    Char* units_;
+    Char* units_ = nullptr;
     size_t size_ = 0;
-    bool crLf_;
+    size_t room_ = 0;
+    bool crLf_ = false;
+    bool scratch_ = false;
 };
 
 // Where a line stands, which decides what it can open and how its ends read.
@@ -445,7 +497,7 @@ void PutIndentation(const Line<Char>& line, size_t end, Source<Char>& source)
 
 // Writes one line's text, escaped, without its line end.
 template <class Char>
-void EscapeMarkedLine(const Line<Char>& line, const LinePlace& place, Source<Char>& source)
+void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& source)
 {
     size_t start = 0;
     if (!place.heading)
@@ -558,45 +610,24 @@ void EscapeMarkedLine(const Line<Char>& line, const LinePlace& place, Source<Cha
     }
 }
 
-// The same. Most lines hold no unit that may be markup and open with a letter or a character
-// outside ASCII, so with no indentation and no block start: such a line is its own source,
-// copied here without a call.
-template <class Char>
-void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& source)
-{
-    int first = line.Ascii(0);
-    if (!place.heading && place.plainUntil >= line.size() && line.size() <= kPieceUnits &&
-        (first < 0 || IsAsciiLetter(first)))
-        source.Put(line.data(), line.size());
-    else
-        EscapeMarkedLine(line, place, source);
-}
-
 bool IsLineEnd(wchar_t unit) { return unit == L'\r' || unit == L'\n'; }
 
-// A line's end, and how far from its start no unit needs a look (a unit of the code page's
-// double-byte characters may, so this is used only where each unit is a character): one walk
-// over the line instead of two, for most lines hold nothing to escape.
-struct LineSpan {
-    size_t end;
-    size_t plainUntil;
-};
-
+// Copies units from `from` to `out`, `count` at most, while none is a stop unit or a line end,
+// and returns how many it copied: four a step with one branch, for a stop is rare. A step may
+// put up to three more units, after the stop, within `count`.
 template <class Char>
-LineSpan LineSpanOf(std::basic_string_view<Char> text, size_t from)
+size_t CopyPlainUnits(const Char* from, size_t count, Char* out)
 {
-    size_t at = from;
-    // Four units a step with one branch, for a stop is rare.
-    while (text.size() - at >= 4 &&
-           !(IsStopOrLineEnd(text[at]) | IsStopOrLineEnd(text[at + 1]) |
-             IsStopOrLineEnd(text[at + 2]) | IsStopOrLineEnd(text[at + 3])))
-        at += 4;
-    while (at < text.size() && !IsStopOrLineEnd(text[at]))
-        ++at;
-    size_t plainUntil = at;
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r')
-        ++at;
-    return {at, plainUntil - from};
+    size_t at = 0;
+    for (; count - at >= 4; at += 4) {
+        std::memcpy(out + at, from + at, 4 * sizeof(Char));
+        if (IsStopOrLineEnd(from[at]) | IsStopOrLineEnd(from[at + 1]) |
+            IsStopOrLineEnd(from[at + 2]) | IsStopOrLineEnd(from[at + 3]))
+            break;
+    }
+    for (; at < count && !IsStopOrLineEnd(from[at]); ++at)
+        out[at] = from[at];
+    return at;
 }
 
 template <class Char>
@@ -616,48 +647,64 @@ bool IsBlankUnit(wchar_t unit)
     return unit == L' ' || unit == L'\t' || unit == L'\0' || unit == 0xFEFF;
 }
 
+// Whether the line that starts at `at` is blank; the text's end counts as one.
 template <class Char>
-bool IsBlank(std::basic_string_view<Char> line)
+bool IsBlankLineAt(std::basic_string_view<Char> text, size_t at)
 {
-    for (Char unit : line)
-        if (!IsBlankUnit(unit))
-            return false;
-    return true;
+    while (at < text.size() && IsBlankUnit(text[at]))
+        ++at;
+    return at >= text.size() || IsLineEnd(static_cast<wchar_t>(text[at]));
 }
 
 // Walks the text's lines, CR LF, LF and a lone CR each a line end, as a renderer reads them.
-// `escapeLine` writes a line that is not blank; a blank one is written as an empty line.
+// Most lines hold no unit that may be markup and open with a letter or a character outside
+// ASCII, so with no indentation and no block start: such a line is its own source, copied into
+// the source in the same walk that finds its end. `escapeLine` writes any other line that is
+// not blank; a blank one is written as an empty line. Lines over a piece go the full way, so
+// that their pieces are cut where the escaping cuts them.
 template <class Char, class EscapeOne>
 void EscapeLines(std::basic_string_view<Char> text, Source<Char>& source, EscapeOne escapeLine)
 {
     bool previousBlank = true;
-    LineSpan span = LineSpanOf(text, 0);
+    bool blank = IsBlankLineAt(text, 0);
     for (size_t at = 0; at < text.size();) {
-        std::basic_string_view<Char> line = text.substr(at, span.end - at);
-        size_t nextAt = AfterLineEnd(text, span.end);
-        LineSpan next = LineSpanOf(text, nextAt);
-        bool blank = IsBlank(line);
+        size_t most = std::min(text.size() - at, kPieceUnits + 1);
+        size_t plain = CopyPlainUnits(text.data() + at, most, source.Spare(most));
+        size_t end = at + plain;
+        while (end < text.size() && !IsLineEnd(static_cast<wchar_t>(text[end])))
+            ++end;
+        size_t nextAt = AfterLineEnd(text, end);
+        bool nextBlank = IsBlankLineAt(text, nextAt);
         if (!blank) {
-            bool nextBlank =
-                nextAt >= text.size() || IsBlank(text.substr(nextAt, next.end - nextAt));
-            escapeLine(line, LinePlace{false, previousBlank, !nextBlank, span.plainUntil});
+            int first = static_cast<int>(text[at]);
+            if (end - at == plain && plain <= kPieceUnits && (first >= 0x80 || first < 0 ||
+                                                               IsAsciiLetter(first)))
+                source.Took(plain);
+            else
+                escapeLine(text.substr(at, end - at),
+                           LinePlace{false, previousBlank, !nextBlank, plain});
             if (!nextBlank)
                 source.Put(static_cast<Char>('\\'));
         }
         source.PutLineEnd();
         source.MayHandOn(kPieceUnits);
         previousBlank = blank;
+        blank = nextBlank;
         at = nextAt;
-        span = next;
     }
     source.HandOn();
 }
 
-}  // namespace
-
-void EscapeMarkdownHeading(std::string_view title, UINT codePage,
-                           const MarkdownWrite<char>& write)
+// A heading's text. Most titles hold no unit that may be markup, no line end and no "#" that
+// could close the heading: such a title is its own source.
+void PutHeading(std::string_view title, UINT codePage, Source<char>& source)
 {
+    if (title.size() <= kPieceUnits &&
+        CopyPlainUnits(title.data(), title.size(), source.Spare(title.size())) == title.size() &&
+        title.find('#') == std::string_view::npos) {
+        source.Took(title.size());
+        return;
+    }
     // A heading is one line: each line end, CR LF included, reads as one space. Titles are
     // short, and the copy's buffer is kept too.
     static std::string oneLine;
@@ -667,20 +714,46 @@ void EscapeMarkdownHeading(std::string_view title, UINT codePage,
             continue;
         oneLine.push_back(IsLineEnd(static_cast<wchar_t>(title[at])) ? ' ' : title[at]);
     }
-    Source<char> source(write);
     EscapeLine(Line<char>(oneLine, codePage, IsDoubleByte(codePage)),
                LinePlace{true, true, false, 0}, source);
-    source.HandOn();
 }
 
-void EscapeMarkdownParagraphs(std::string_view text, UINT codePage,
-                              const MarkdownWrite<char>& write, MarkdownLineEnd lineEnd)
+void PutParagraphs(std::string_view text, UINT codePage, Source<char>& source)
 {
-    Source<char> source(write, lineEnd);
     const bool doubleByte = IsDoubleByte(codePage);
     EscapeLines(text, source, [&](std::string_view line, const LinePlace& place) {
         EscapeLine(Line<char>(line, codePage, doubleByte), place, source);
     });
+}
+
+}  // namespace
+
+void EscapeMarkdownHeading(std::string_view title, UINT codePage,
+                           const MarkdownWrite<char>& write)
+{
+    Source<char> source(write);
+    PutHeading(title, codePage, source);
+    source.HandOn();
+}
+
+void EscapeMarkdownHeading(std::string_view title, UINT codePage, CStdioFile& file)
+{
+    Source<char> source(file);
+    PutHeading(title, codePage, source);
+    source.HandOn();
+}
+
+void EscapeMarkdownParagraphs(std::string_view text, UINT codePage,
+                              const MarkdownWrite<char>& write)
+{
+    Source<char> source(write);
+    PutParagraphs(text, codePage, source);
+}
+
+void EscapeMarkdownParagraphs(std::string_view text, UINT codePage, CStdioFile& file)
+{
+    Source<char> source(file);
+    PutParagraphs(text, codePage, source);
 }
 
 size_t EscapeMarkdownParagraphs(std::wstring_view text, const MarkdownWrite<wchar_t>& write)

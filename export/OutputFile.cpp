@@ -1,8 +1,5 @@
 #include "OutputFile.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "MarkdownEscape.h"
 #include "framework/MessageBox.h"
 #include "framework/TextEncoder.h"
@@ -17,34 +14,18 @@ void ReportWriteFailure(const CStdioFile& file)
         AfxMessageBox(message, MB_ICONEXCLAMATION);
 }
 
-// Bytes already as the file holds them into its buffer, a buffer's room at a time.
-void PutAsTheyStand(CStdioFile& file, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        size_t count = std::min(bytes.size(), CStdioFile::kBufferSize);
-        char* out = file.Reserve(count);
-        if (out == nullptr)
-            return;
-        std::memcpy(out, bytes.data(), count);
-        file.Commit(count);
-        bytes.remove_prefix(count);
-    }
-}
-
 // A text of the page in the Markdown form, escaped a piece at a time, each piece then encoded
 // as the plain form encodes the same text. Returns what the encoder counts, and the NULs that
 // the escaping wrote as spaces.
 size_t WriteMarkdownPiece(CStdioFile& file, const BlockPiece& piece, const TextEncoder& encoder)
 {
-    // Where the encoder would only turn LF into CR LF, the escaping writes CR LF itself (its
-    // source holds no other CR or LF) and its pieces go into the file as they stand, with no
-    // second walk over their bytes.
+    // Where the encoder would only turn LF into CR LF, the escaping writes straight into the
+    // file's buffer, CR LF itself, with no second walk over the bytes.
     if (piece.convertedText.empty() && encoder.CopiesByteTexts()) {
-        auto put = [&file](std::string_view text) { PutAsTheyStand(file, text); };
         if (piece.markup == PageMarkup::kHeading)
-            EscapeMarkdownHeading(piece.text, GetACP(), put);
+            EscapeMarkdownHeading(piece.text, GetACP(), file);
         else
-            EscapeMarkdownParagraphs(piece.text, GetACP(), put, MarkdownLineEnd::kCrLf);
+            EscapeMarkdownParagraphs(piece.text, GetACP(), file);
         return 0;
     }
     struct Target {

@@ -1,24 +1,54 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "export/MarkdownEscape.h"
 #include "support/AnsiText.h"
+#include "support/TempFiles.h"
 
 namespace {
 
 constexpr UINT kRussian = 1251;
 constexpr UINT kJapanese = 932;
 
-std::string Paragraphs(std::string_view text, UINT codePage = kRussian,
-                       MarkdownLineEnd lineEnd = MarkdownLineEnd::kLf)
+std::string Paragraphs(std::string_view text, UINT codePage = kRussian)
 {
     std::string source;
-    EscapeMarkdownParagraphs(
-        text, codePage, [&](std::string_view piece) { source += piece; }, lineEnd);
+    EscapeMarkdownParagraphs(text, codePage, [&](std::string_view piece) { source += piece; });
     return source;
+}
+
+// The bytes on disk of a text file that `escape` wrote into, between two texts of the file's
+// own, which must stay where they are.
+std::string InFile(const std::function<void(CStdioFile&)>& escape)
+{
+    TempFolder folder;
+    std::string path = folder.File("escaped.md");
+    CStdioFile file;
+    EXPECT_TRUE(file.Open(path.c_str(),
+                          CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText));
+    file.WriteString("<");
+    escape(file);
+    file.WriteString(">");
+    EXPECT_TRUE(file.Close());
+    std::string bytes = ReadFileBytes(path);
+    EXPECT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.front(), '<');
+    EXPECT_EQ(bytes.back(), '>');
+    return bytes.size() >= 2 ? bytes.substr(1, bytes.size() - 2) : std::string();
+}
+
+std::string ParagraphsInFile(std::string_view text, UINT codePage = kRussian)
+{
+    return InFile([&](CStdioFile& file) { EscapeMarkdownParagraphs(text, codePage, file); });
+}
+
+std::string HeadingInFile(std::string_view title, UINT codePage = kRussian)
+{
+    return InFile([&](CStdioFile& file) { EscapeMarkdownHeading(title, codePage, file); });
 }
 
 // The source with each "\n" as "\r\n".
@@ -50,8 +80,8 @@ void ExpectParagraphs(const std::vector<Escaped>& cases, UINT codePage = kRussia
     for (const Escaped& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Paragraphs(c.text, codePage), c.source);
-        // A writer into a text file takes the same source with CR LF line ends.
-        EXPECT_EQ(Paragraphs(c.text, codePage, MarkdownLineEnd::kCrLf), WithCrLf(c.source));
+        // A text file holds the same source with CR LF line ends.
+        EXPECT_EQ(ParagraphsInFile(c.text, codePage), WithCrLf(c.source));
     }
 }
 
@@ -188,6 +218,7 @@ TEST(MarkdownEscapeTest, HeadingTextIsOneLineThatKeepsItsHashes)
     for (const Escaped& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Heading(c.text), c.source);
+        EXPECT_EQ(HeadingInFile(c.text), c.source);
     }
 }
 
@@ -208,8 +239,10 @@ TEST(MarkdownEscapeTest, TrailBytesOfADoubleByteCodePageAreNeverEscaped)
             {"a\x95", "a\x95\n"},
         },
         kJapanese);
-    EXPECT_EQ(Heading("\x95\x5C", kJapanese), "\x95\x5C");
-    EXPECT_EQ(Heading("a \x95\x5C#", kJapanese), "a \x95\x5C#");
+    for (auto heading : {Heading, HeadingInFile}) {
+        EXPECT_EQ(heading("\x95\x5C", kJapanese), "\x95\x5C");
+        EXPECT_EQ(heading("a \x95\x5C#", kJapanese), "a \x95\x5C#");
+    }
 }
 
 std::wstring Converted(std::wstring_view text, size_t* nuls = nullptr)
@@ -300,7 +333,7 @@ TEST(MarkdownEscapeTest, ALongLineGoesOnInBoundedPieces)
         std::string source;
     } cases[] = {
         {"plain letters", std::string(300000, 'a'), std::string(300000, 'a') + "\n"},
-        {"a run of stars", "x" + std::string(200000, '*'), [] {
+        {"a run of stars", std::string("x").append(200000, '*'), [] {
              std::string escaped = "x";
              for (int i = 0; i < 200000; ++i)
                  escaped += "\\*";
@@ -311,6 +344,25 @@ TEST(MarkdownEscapeTest, ALongLineGoesOnInBoundedPieces)
              for (int i = 0; i < 100000; ++i)
                  escaped += "&nbsp;";
              return escaped + "x\n";
+         }()},
+        // Past the file's buffer, in lines that need a look and lines that need none.
+        {"many lines", [] {
+             std::string text;
+             for (int i = 0; i < 40000; ++i) {
+                 text += "Line ";
+                 text += std::to_string(i);
+                 text += i % 3 == 0 ? " *x*\n" : " of text\n";
+             }
+             return text;
+         }(), [] {
+             std::string escaped;
+             for (int i = 0; i < 40000; ++i) {
+                 escaped += "Line ";
+                 escaped += std::to_string(i);
+                 escaped += i % 3 == 0 ? " \\*x\\*" : " of text";
+                 escaped += i + 1 < 40000 ? "\\\n" : "\n";
+             }
+             return escaped;
          }()},
     };
     for (const auto& c : cases) {
@@ -323,7 +375,27 @@ TEST(MarkdownEscapeTest, ALongLineGoesOnInBoundedPieces)
         });
         EXPECT_EQ(joined, c.source);
         EXPECT_LE(largest, 80u * 1024u);
+        // Into a file, whose buffer takes the source a room at a time.
+        EXPECT_EQ(ParagraphsInFile(c.text), WithCrLf(c.source));
     }
+}
+
+// A file that can no longer be written takes nothing more, and the escaping goes on to the
+// text's end without writing.
+TEST(MarkdownEscapeTest, AFailedFileTakesNothingMore)
+{
+    CStdioFile file;
+    ASSERT_TRUE(file.Open("Z:\\dev\\full", CStdioFile::modeCreate | CStdioFile::modeWrite |
+                                                 CStdioFile::typeText));
+    std::string text;
+    while (text.size() < 3 * CStdioFile::kBufferSize)
+        text += "a line *to* escape\nand a plain one\n";
+    EscapeMarkdownParagraphs(text, kRussian, file);
+    EXPECT_TRUE(file.HasError());
+    EscapeMarkdownHeading("a *title*", kRussian, file);
+    EscapeMarkdownParagraphs(text, kRussian, file);
+    EXPECT_TRUE(file.HasError());
+    EXPECT_FALSE(file.Close());
 }
 
 }  // namespace
