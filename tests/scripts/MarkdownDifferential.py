@@ -183,6 +183,18 @@ def render_markdown_it(text):
     return markdown_it.MarkdownIt("commonmark").render(text)
 
 
+# Texts rendered together, one document each renderer, apart by a thematic break (cmark
+# leaves raw HTML out, so a comment would not do): one cmark run rather than one a text. A
+# text whose escaping let a block stay open (a fence, say) swallows a break, and one whose
+# escaping let a rule through adds one; the texts are then rendered one at a time, as they
+# are when all is well.
+def render_each(renderer, sources):
+    rendered = re.split(r"<hr />\n", renderer("\n\n***\n\n".join(sources)))
+    if len(rendered) != len(sources):
+        return [renderer(source) for source in sources]
+    return rendered
+
+
 def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
@@ -197,10 +209,11 @@ def build_document(folder):
             target.with_name(target.name + ".txt").write_bytes(body.encode("utf-8"))
 
 
-# Pieces of the random texts: every character that may start markup, and a few longer marks.
+# Pieces of the random texts: every character that may start markup, a few longer marks, and
+# marks between letters, where emphasis may open and close inside a word.
 RANDOM_PIECES = list("*_`[]()<>&#;!-+=~|\\:.1a b\t") + [
     "\n", "\n", "\r\n", "x", "http://", "@", "&amp;", "&#65;", "<a>", "</b>", "1.", "---", "===",
-    "    ", "  ", " #", "##"]
+    "    ", "  ", " #", "##", "a*b", "x**y", "a_b", "w~~v"]
 RANDOM_SEED = 24
 RANDOM_TEXTS = 3000
 
@@ -237,15 +250,16 @@ def check_random(filter_exe, work):
         if sources is None or len(sources) != len(texts):
             print("FAILED: the escape filter did not run")
             return 1
-        for text, source in zip(texts, sources):
-            if headings:
-                expected = [("h2", re.sub(r"\r\n|\r|\n", " ", text).strip(" \t"))]
-                source = "## " + source + "\n"
-            else:
-                expected = body_blocks(text)
-            for renderer in (render_cmark, render_markdown_it):
+        if headings:
+            sources = ["## " + source + "\n" for source in sources]
+        for renderer in (render_cmark, render_markdown_it):
+            for text, source, rendered in zip(texts, sources, render_each(renderer, sources)):
+                if headings:
+                    expected = [("h2", re.sub(r"\r\n|\r|\n", " ", text).strip(" \t"))]
+                else:
+                    expected = body_blocks(text)
                 parser = Blocks()
-                parser.feed(renderer(source))
+                parser.feed(rendered)
                 parser.close()
                 if parser.blocks != expected or parser.unexpected:
                     failures += 1
