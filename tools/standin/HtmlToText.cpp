@@ -2,14 +2,11 @@
 
 #include "HtmlEncoding.h"
 #include "HtmlEntities.h"
-#include "SortedNameTable.h"
 #include "TextEncoding.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -21,49 +18,164 @@ namespace {
 
 enum class Break { None, Line, Paragraph, Cell };
 
-// Whether the element's name is one of the list's. The names are views, compared by length
-// first: a page holds thousands of tags.
-template <size_t N>
-bool IsOneOf(std::wstring_view name, const std::wstring_view (&names)[N])
-{
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
+// What the reader does with an element beyond the breaks it makes.
+enum class Kind { Other, Script, Style, Xmp, Plaintext, Template, Head, Pre };
 
-// Paragraph-like elements stand apart by an empty line; the other block elements start a line.
-Break BreakOf(std::wstring_view name)
-{
-    static const std::wstring_view kParagraphs[] = {
-        L"p",  L"h1", L"h2",    L"h3",  L"h4",         L"h5",     L"h6",     L"ul",
-        L"ol", L"dl", L"table", L"pre", L"blockquote", L"figure", L"address"};
-    static const std::wstring_view kLines[] = {
-        L"br",     L"div",    L"li",       L"tr",      L"dt",      L"dd",      L"hr",
-        L"section", L"article", L"title",  L"body",    L"nav",     L"header",  L"footer",
-        L"main",   L"aside",  L"caption",  L"center",  L"form",    L"fieldset", L"legend",
-        L"details", L"summary", L"figcaption", L"option", L"thead", L"tbody",  L"tfoot"};
-    if (name == L"td"sv || name == L"th"sv)
-        return Break::Cell;
-    if (IsOneOf(name, kParagraphs))
-        return Break::Paragraph;
-    if (IsOneOf(name, kLines))
-        return Break::Line;
-    return Break::None;
-}
+// The elements whose end tag HTML lets a page leave out end where the next one of the same
+// name starts; void elements have no content.
+enum ElementFlags : unsigned { kVoid = 1, kEndOptional = 2 };
 
-void AppendCodePoint(std::wstring& text, char32_t point)
+// What this reader knows of an element: paragraph-like elements stand apart by an empty line,
+// the other block elements start a line, and cells are set apart by tabs.
+struct Element {
+    std::wstring_view name;
+    Break breaks;
+    Kind kind;
+    unsigned flags;
+};
+
+// Sorted by the names' length, so that a name is looked for among those of its length only.
+constexpr Element kElements[] = {
+    {L"p", Break::Paragraph, Kind::Other, kEndOptional},
+    {L"br", Break::Line, Kind::Other, kVoid},
+    {L"dd", Break::Line, Kind::Other, kEndOptional},
+    {L"dl", Break::Paragraph, Kind::Other, 0},
+    {L"dt", Break::Line, Kind::Other, kEndOptional},
+    {L"h1", Break::Paragraph, Kind::Other, 0},
+    {L"h2", Break::Paragraph, Kind::Other, 0},
+    {L"h3", Break::Paragraph, Kind::Other, 0},
+    {L"h4", Break::Paragraph, Kind::Other, 0},
+    {L"h5", Break::Paragraph, Kind::Other, 0},
+    {L"h6", Break::Paragraph, Kind::Other, 0},
+    {L"hr", Break::Line, Kind::Other, kVoid},
+    {L"li", Break::Line, Kind::Other, kEndOptional},
+    {L"ol", Break::Paragraph, Kind::Other, 0},
+    {L"td", Break::Cell, Kind::Other, kEndOptional},
+    {L"th", Break::Cell, Kind::Other, kEndOptional},
+    {L"tr", Break::Line, Kind::Other, kEndOptional},
+    {L"ul", Break::Paragraph, Kind::Other, 0},
+    {L"col", Break::None, Kind::Other, kVoid},
+    {L"div", Break::Line, Kind::Other, 0},
+    {L"img", Break::None, Kind::Other, kVoid},
+    {L"nav", Break::Line, Kind::Other, 0},
+    {L"pre", Break::Paragraph, Kind::Pre, 0},
+    {L"wbr", Break::None, Kind::Other, kVoid},
+    {L"xmp", Break::None, Kind::Xmp, 0},
+    {L"area", Break::None, Kind::Other, kVoid},
+    {L"base", Break::None, Kind::Other, kVoid},
+    {L"body", Break::Line, Kind::Other, 0},
+    {L"form", Break::Line, Kind::Other, 0},
+    {L"head", Break::None, Kind::Head, 0},
+    {L"link", Break::None, Kind::Other, kVoid},
+    {L"main", Break::Line, Kind::Other, 0},
+    {L"meta", Break::None, Kind::Other, kVoid},
+    {L"aside", Break::Line, Kind::Other, 0},
+    {L"embed", Break::None, Kind::Other, kVoid},
+    {L"input", Break::None, Kind::Other, kVoid},
+    {L"style", Break::None, Kind::Style, 0},
+    {L"table", Break::Paragraph, Kind::Other, 0},
+    {L"tbody", Break::Line, Kind::Other, kEndOptional},
+    {L"tfoot", Break::Line, Kind::Other, kEndOptional},
+    {L"thead", Break::Line, Kind::Other, kEndOptional},
+    {L"title", Break::Line, Kind::Other, 0},
+    {L"track", Break::None, Kind::Other, kVoid},
+    {L"center", Break::Line, Kind::Other, 0},
+    {L"figure", Break::Paragraph, Kind::Other, 0},
+    {L"footer", Break::Line, Kind::Other, 0},
+    {L"header", Break::Line, Kind::Other, 0},
+    {L"legend", Break::Line, Kind::Other, 0},
+    {L"option", Break::Line, Kind::Other, kEndOptional},
+    {L"script", Break::None, Kind::Script, 0},
+    {L"source", Break::None, Kind::Other, kVoid},
+    {L"address", Break::Paragraph, Kind::Other, 0},
+    {L"article", Break::Line, Kind::Other, 0},
+    {L"caption", Break::Line, Kind::Other, kEndOptional},
+    {L"details", Break::Line, Kind::Other, 0},
+    {L"section", Break::Line, Kind::Other, 0},
+    {L"summary", Break::Line, Kind::Other, 0},
+    {L"colgroup", Break::None, Kind::Other, kEndOptional},
+    {L"fieldset", Break::Line, Kind::Other, 0},
+    {L"optgroup", Break::None, Kind::Other, kEndOptional},
+    {L"template", Break::None, Kind::Template, 0},
+    {L"plaintext", Break::None, Kind::Plaintext, 0},
+    {L"blockquote", Break::Paragraph, Kind::Other, 0},
+    {L"figcaption", Break::Line, Kind::Other, 0},
+};
+constexpr size_t kElementCount = sizeof(kElements) / sizeof(kElements[0]);
+constexpr size_t kLongestElementName = 10;
+
+// Any element the table does not name.
+constexpr Element kOtherElement = {L"", Break::None, Kind::Other, 0};
+
+constexpr bool SortedByLength()
 {
-    if (point >= 0x10000) {
-        point -= 0x10000;
-        text += static_cast<wchar_t>(0xD800 + (point >> 10));
-        text += static_cast<wchar_t>(0xDC00 + (point & 0x3FF));
-    } else {
-        text += static_cast<wchar_t>(point);
+    for (size_t i = 1; i < kElementCount; ++i) {
+        if (kElements[i - 1].name.size() > kElements[i].name.size())
+            return false;
     }
+    return kElements[kElementCount - 1].name.size() == kLongestElementName;
+}
+static_assert(SortedByLength(), "the element table is sorted by the names' length");
+
+// Where the names of each length start in the table; those of the next length end them.
+struct LengthIndex {
+    size_t first[kLongestElementName + 2];
+};
+
+constexpr LengthIndex IndexByLength()
+{
+    LengthIndex index{};
+    size_t at = 0;
+    for (size_t length = 0; length <= kLongestElementName + 1; ++length) {
+        while (at < kElementCount && kElements[at].name.size() < length)
+            ++at;
+        index.first[length] = at;
+    }
+    return index;
+}
+constexpr LengthIndex kElementsByLength = IndexByLength();
+
+// Names of the same length compared here: they are a few units long, too short for a call.
+bool SameCharacters(std::wstring_view a, std::wstring_view b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// The element of a name in lower case.
+const Element& ElementNamed(std::wstring_view name)
+{
+    if (name.size() > kLongestElementName)
+        return kOtherElement;
+    for (size_t i = kElementsByLength.first[name.size()];
+         i < kElementsByLength.first[name.size() + 1]; ++i) {
+        if (SameCharacters(kElements[i].name, name))
+            return kElements[i];
+    }
+    return kOtherElement;
+}
+
+// Elements whose text is no markup and that this reader leaves out, or shows as it stands.
+bool IsRawText(const Element& element)
+{
+    return element.kind == Kind::Script || element.kind == Kind::Style ||
+           element.kind == Kind::Xmp || element.kind == Kind::Plaintext;
 }
 
 // White space as HTML reads it: a no-break space is no white space.
 bool IsHtmlSpace(wchar_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\f' || c == L'\r';
+}
+
+// Text that the reader copies as it stands: no markup, reference, white space or NUL (all of
+// those, and the control characters, lie at or below '<').
+bool IsPlainText(wchar_t c)
+{
+    return c > L'<' || (c > L' ' && c != L'&' && c != L'<');
 }
 
 bool IsAsciiLetter(wchar_t c)
@@ -76,16 +188,27 @@ bool IsAsciiAlphanumeric(wchar_t c)
     return IsAsciiLetter(c) || (c >= L'0' && c <= L'9');
 }
 
-// A tag's or an attribute's name in lower case; ASCII letters, as nearly all are, without a
-// call into the C runtime.
-void LowerInPlace(std::wstring& name)
+// A character of a tag's or an attribute's name in lower case; ASCII letters, as nearly all
+// are, without a call into the C runtime.
+wchar_t LowerCase(wchar_t c)
 {
-    for (wchar_t& c : name) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c + (L'a' - L'A'));
-        else if (c >= 0x80)
-            c = static_cast<wchar_t>(std::towlower(c));
+    if (c >= L'A' && c <= L'Z')
+        return static_cast<wchar_t>(c + (L'a' - L'A'));
+    if (c >= 0x80)
+        return static_cast<wchar_t>(std::towlower(c));
+    return c;
+}
+
+// Whether a name as the page spells it is `lower` in lower case.
+bool NameIs(std::wstring_view name, std::wstring_view lower)
+{
+    if (name.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (LowerCase(name[i]) != lower[i])
+            return false;
     }
+    return true;
 }
 
 // The character a numeric reference stands for, as the HTML standard reads it: 128-159 are
@@ -100,39 +223,62 @@ char32_t NumericReferenceCharacter(unsigned long point)
     return static_cast<char32_t>(point);
 }
 
-const HtmlEntity* FindEntity(const std::string& name)
+// strcmp's order of an ASCII name against a name of the entity table: below zero when the
+// name comes first.
+int CompareWithEntityName(std::wstring_view name, const char* entity)
 {
-    return FindByName(kHtmlEntities, kHtmlEntityCount, &HtmlEntity::name, name);
+    for (size_t i = 0; i < name.size(); ++i) {
+        wchar_t c = static_cast<unsigned char>(entity[i]);
+        if (c == 0)
+            return 1;
+        if (name[i] != c)
+            return name[i] < c ? -1 : 1;
+    }
+    return entity[name.size()] == '\0' ? 0 : -1;
 }
 
-// Elements whose text is no markup and that this reader leaves out, or shows as it stands.
-bool IsRawText(std::wstring_view name)
+// The entity table's entries by their names' first character: the table is sorted as strcmp
+// orders it, so those of one first character stand together. Made once, on first use.
+struct EntityIndex {
+    size_t first[128];
+    size_t end[128];
+};
+
+const EntityIndex& EntitiesByFirstCharacter()
 {
-    return name == L"script"sv || name == L"style"sv || name == L"xmp"sv ||
-           name == L"plaintext"sv;
+    static const EntityIndex index = [] {
+        EntityIndex made{};
+        for (size_t i = 0; i < kHtmlEntityCount; ++i) {
+            unsigned char c = static_cast<unsigned char>(kHtmlEntities[i].name[0]) & 0x7F;
+            if (made.end[c] == 0)
+                made.first[c] = i;
+            made.end[c] = i + 1;
+        }
+        return made;
+    }();
+    return index;
 }
 
-bool IsVoidElement(std::wstring_view name)
+// The entity of an ASCII name; null when the table has none.
+const HtmlEntity* FindEntity(std::wstring_view name)
 {
-    static const std::wstring_view kVoid[] = {L"area",   L"base",  L"br",    L"col",  L"embed",
-                                              L"hr",     L"img",   L"input", L"link", L"meta",
-                                              L"source", L"track", L"wbr"};
-    return IsOneOf(name, kVoid);
+    if (name.empty() || name[0] >= 0x80)
+        return nullptr;
+    const EntityIndex& index = EntitiesByFirstCharacter();
+    const HtmlEntity* first = kHtmlEntities + index.first[name[0]];
+    const HtmlEntity* end = kHtmlEntities + index.end[name[0]];
+    const HtmlEntity* found = std::lower_bound(first, end, name, [](const HtmlEntity& e,
+                                                                    std::wstring_view n) {
+        return CompareWithEntityName(n, e.name) > 0;
+    });
+    return found != end && CompareWithEntityName(name, found->name) == 0 ? found : nullptr;
 }
 
-// Elements whose end tag HTML lets a page leave out: the next one of the same name ends them.
-bool EndTagIsOptional(std::wstring_view name)
-{
-    static const std::wstring_view kOptional[] = {
-        L"p",  L"li", L"dt",    L"dd",    L"option",   L"tr",       L"td",
-        L"th", L"thead", L"tbody", L"tfoot", L"optgroup", L"colgroup", L"caption"};
-    return IsOneOf(name, kOptional);
-}
-
-// A tag as the HTML tokenizer reads it: its name in lower case and what its attributes say
-// about showing its content.
+// A tag as the HTML tokenizer reads it: its name in lower case, what this reader knows of its
+// element, and what its attributes say about showing its content.
 struct Tag {
     std::wstring name;
+    const Element* element = &kOtherElement;
     bool closing = false;
     bool hidden = false;  // a hidden attribute, or an inline style of display:none
 };
@@ -155,6 +301,14 @@ bool StyleHides(std::wstring style)
     return false;
 }
 
+// What a character reference read: where it ends and the one or two characters it stands for
+// (`first` is 0 when there was no reference, `second` when it stands for one).
+struct Reference {
+    size_t end = 0;
+    char32_t first = 0;
+    char32_t second = 0;
+};
+
 class HtmlReader {
 public:
     // The text is written over the page as it is read: it never overtakes the reading, as
@@ -168,7 +322,9 @@ public:
     {
         while (at_ < html_.size()) {
             wchar_t c = html_[at_];
-            if (c == L'<') {
+            if (IsPlainText(c)) {
+                AppendPlainRun();
+            } else if (c == L'<') {
                 ReadMarkup();
             } else if (c == L'&') {
                 ReadReference();
@@ -193,16 +349,40 @@ private:
             pendingSpace_ = true;
             return;
         }
+        PutPendingSpace();
+        Put(c);
+    }
+
+    // The space that white space before a word stands for, unless a line or a cell starts.
+    void PutPendingSpace()
+    {
         if (pendingSpace_ && length_ != 0 && text_[length_ - 1] != L'\n' &&
             text_[length_ - 1] != L'\t')
             Put(L' ');
         pendingSpace_ = false;
-        Put(c);
     }
 
-    // Every character of the text goes through here, so that the white space at its end is
-    // known without looking back: a page of many line breaks would otherwise cost the square
-    // of its length.
+    // The plain text from the reading on, as AppendText would append it one by one, copied
+    // whole: most of a page's text is runs of such characters between spaces and tags.
+    void AppendPlainRun()
+    {
+        size_t end = at_ + 1;
+        while (end < html_.size() && IsPlainText(html_[end]))
+            ++end;
+        if (!Hidden()) {
+            PutPendingSpace();
+            // The run's text starts before or at the run itself and is copied forwards.
+            for (size_t from = at_; from < end; ++from)
+                text_[length_++] = html_[from];
+            trailingSpaces_ = 0;
+            newlinesBeforeSpaces_ = 0;
+        }
+        at_ = end;
+    }
+
+    // Every character of the text but the plain runs goes through here, so that the white
+    // space at its end is known without looking back: a page of many line breaks would
+    // otherwise cost the square of its length.
     void Put(wchar_t c)
     {
         text_[length_++] = c;
@@ -236,29 +416,39 @@ private:
             Put(L'\n');
     }
 
+    void AppendCodePoint(char32_t point)
+    {
+        if (point >= 0x10000) {
+            point -= 0x10000;
+            AppendText(static_cast<wchar_t>(0xD800 + (point >> 10)));
+            AppendText(static_cast<wchar_t>(0xDC00 + (point & 0x3FF)));
+        } else {
+            AppendText(static_cast<wchar_t>(point));
+        }
+    }
+
     // A character reference as the HTML standard reads one in text: a numeric one with or
     // without its semicolon, a named one with it, and a legacy name also without it (the
     // longest such name wins, so "&notit;" is "¬it;"). Anything else is a plain '&'.
     void ReadReference()
     {
-        std::wstring value;
         size_t next = at_ + 1;
-        if (next < html_.size() && html_[next] == L'#')
-            next = ReadNumericReference(next + 1, value);
-        else
-            next = ReadNamedReference(next, value);
-        if (value.empty()) {
+        Reference reference = next < html_.size() && html_[next] == L'#'
+                                  ? ReadNumericReference(next + 1)
+                                  : ReadNamedReference(next);
+        if (reference.first == 0) {
             ++at_;
             AppendText(L'&');
             return;
         }
-        at_ = next;
-        for (wchar_t c : value)
-            AppendText(c);
+        at_ = reference.end;
+        AppendCodePoint(reference.first);
+        if (reference.second != 0)
+            AppendCodePoint(reference.second);
     }
 
-    // Reads the digits from `from`; returns where the reference ends, `value` empty if none.
-    size_t ReadNumericReference(size_t from, std::wstring& value)
+    // Reads the digits from `from`.
+    Reference ReadNumericReference(size_t from) const
     {
         bool hex = from < html_.size() && (html_[from] == L'x' || html_[from] == L'X');
         size_t digits = hex ? from + 1 : from;
@@ -274,25 +464,26 @@ private:
                                                        : std::towlower(html_[end]) - L'a' + 10);
             ++end;
         }
+        Reference reference;
         if (end == digits)
-            return from;
-        AppendCodePoint(value, NumericReferenceCharacter(point));
-        return end < html_.size() && html_[end] == L';' ? end + 1 : end;
+            return reference;
+        reference.first = NumericReferenceCharacter(point);
+        reference.end = end < html_.size() && html_[end] == L';' ? end + 1 : end;
+        return reference;
     }
 
-    size_t ReadNamedReference(size_t from, std::wstring& value)
+    Reference ReadNamedReference(size_t from) const
     {
         size_t end = from;
         while (end < html_.size() && end - from < 40 && IsAsciiAlphanumeric(html_[end]))
             ++end;
-        std::string name(html_.begin() + static_cast<std::ptrdiff_t>(from),
-                         html_.begin() + static_cast<std::ptrdiff_t>(end));
+        std::wstring_view name = html_.substr(from, end - from);
         const HtmlEntity* entity = nullptr;
         size_t after = end;
         if (end < html_.size() && html_[end] == L';' && (entity = FindEntity(name)) != nullptr) {
             after = end + 1;
         } else {
-            for (; !name.empty(); name.pop_back()) {
+            for (; !name.empty(); name.remove_suffix(1)) {
                 entity = FindEntity(name);
                 if (entity != nullptr && entity->semicolonOptional)
                     break;
@@ -300,12 +491,13 @@ private:
             }
             after = from + name.size();
         }
+        Reference reference;
         if (entity == nullptr)
-            return from;
-        AppendCodePoint(value, entity->first);
-        if (entity->second != 0)
-            AppendCodePoint(value, entity->second);
-        return after;
+            return reference;
+        reference.end = after;
+        reference.first = entity->first;
+        reference.second = entity->second;
+        return reference;
     }
 
     // At a '<': a tag only before a letter or '/', a comment or declaration before '!' or
@@ -330,10 +522,8 @@ private:
             return;
         }
         at_ = nameStart;
-        Tag tag = ReadTag(closing);
-        if (tag.name.empty())
-            return;
-        ApplyTag(tag);
+        if (ReadTag(closing))
+            ApplyTag(tag_);
     }
 
     void SkipCommentOrDeclaration()
@@ -352,25 +542,26 @@ private:
         at_ = end == std::wstring::npos ? html_.size() : end + 1;
     }
 
-    // Reads a tag's name and attributes from the name's first letter to past its '>'; a
-    // quoted attribute value ends only at its quote, whatever it holds. A tag cut off by the
-    // end of the page is dropped (an empty name).
-    Tag ReadTag(bool closing)
+    // Reads a tag's name and attributes from the name's first letter to past its '>', into
+    // tag_; a quoted attribute value ends only at its quote, whatever it holds. A tag cut off
+    // by the end of the page is dropped (false).
+    bool ReadTag(bool closing)
     {
-        Tag tag;
-        tag.closing = closing;
+        tag_.closing = closing;
+        tag_.hidden = false;
         size_t nameEnd = at_;
         while (nameEnd < html_.size() && !IsHtmlSpace(html_[nameEnd]) && html_[nameEnd] != L'/' &&
                html_[nameEnd] != L'>')
             ++nameEnd;
-        std::wstring name(html_.substr(at_, nameEnd - at_));
-        LowerInPlace(name);
+        tag_.name.assign(html_.data() + at_, nameEnd - at_);
+        for (wchar_t& c : tag_.name)
+            c = LowerCase(c);
         at_ = nameEnd;
         for (;;) {
             while (at_ < html_.size() && (IsHtmlSpace(html_[at_]) || html_[at_] == L'/'))
                 ++at_;
             if (at_ >= html_.size())
-                return Tag();
+                return false;
             if (html_[at_] == L'>') {
                 ++at_;
                 break;
@@ -379,8 +570,7 @@ private:
             while (at_ < html_.size() && !IsHtmlSpace(html_[at_]) && html_[at_] != L'/' &&
                    html_[at_] != L'>' && html_[at_] != L'=')
                 ++at_;
-            std::wstring attribute(html_.substr(attributeStart, at_ - attributeStart));
-            LowerInPlace(attribute);
+            std::wstring_view attribute = html_.substr(attributeStart, at_ - attributeStart);
             while (at_ < html_.size() && IsHtmlSpace(html_[at_]))
                 ++at_;
             std::wstring_view value;
@@ -390,12 +580,12 @@ private:
                     ++at_;
                 value = ReadAttributeValue();
             }
-            if (attribute == L"hidden"sv ||
-                (attribute == L"style"sv && StyleHides(std::wstring(value))))
-                tag.hidden = true;
+            if (NameIs(attribute, L"hidden"sv) ||
+                (NameIs(attribute, L"style"sv) && StyleHides(std::wstring(value))))
+                tag_.hidden = true;
         }
-        tag.name = std::move(name);
-        return tag;
+        tag_.element = &ElementNamed(tag_.name);
+        return true;
     }
 
     // The value, a view of the page ahead of the text written so far.
@@ -419,29 +609,30 @@ private:
     void ApplyTag(const Tag& tag)
     {
         const std::wstring& name = tag.name;
+        const Element& element = *tag.element;
         if (hiddenNesting_ > 0) {
             // Inside a hidden element only its own nesting counts; one whose end tag may be
             // left out (<p>, <li>) ends where the next of its name starts, as browsers read it.
             bool endsHidden = !tag.closing && name == hiddenElement_ && hiddenNesting_ == 1 &&
-                              EndTagIsOptional(name);
+                              (element.flags & kEndOptional) != 0;
             if (!endsHidden) {
                 if (name == hiddenElement_)
                     hiddenNesting_ += tag.closing ? -1 : 1;
-                if (!tag.closing && IsRawText(name))
+                if (!tag.closing && IsRawText(element))
                     SkipRawText(name);
                 return;
             }
             hiddenNesting_ = 0;
         }
         // A script's or a style's text is no markup: it runs to its end tag, whatever it holds.
-        if (!tag.closing && (name == L"script"sv || name == L"style"sv)) {
+        if (!tag.closing && (element.kind == Kind::Script || element.kind == Kind::Style)) {
             SkipRawText(name);
             return;
         }
-        if (!tag.closing && (tag.hidden || name == L"template"sv)) {
-            if (IsRawText(name)) {
+        if (!tag.closing && (tag.hidden || element.kind == Kind::Template)) {
+            if (IsRawText(element)) {
                 SkipRawText(name);
-            } else if (!IsVoidElement(name)) {
+            } else if ((element.flags & kVoid) == 0) {
                 hiddenElement_ = name;
                 hiddenNesting_ = 1;
             }
@@ -449,9 +640,9 @@ private:
         }
         // The text of <xmp>, and all that follows <plaintext>, is shown as it stands: no tags,
         // no references, its white space kept, set apart like a <pre>.
-        if (!tag.closing && (name == L"xmp"sv || name == L"plaintext"sv)) {
+        if (!tag.closing && (element.kind == Kind::Xmp || element.kind == Kind::Plaintext)) {
             BreakText(Break::Paragraph);
-            size_t end = name == L"xmp"sv ? RawTextEndTag(name) : html_.size();
+            size_t end = element.kind == Kind::Xmp ? RawTextEndTag(name) : html_.size();
             ++preDepth_;
             for (; at_ < end; ++at_) {
                 if (html_[at_] != L'\0')
@@ -462,19 +653,18 @@ private:
             BreakText(Break::Paragraph);
             return;
         }
-        if (name == L"head"sv) {
+        if (element.kind == Kind::Head) {
             headDepth_ += tag.closing ? -1 : 1;
             if (headDepth_ < 0)
                 headDepth_ = 0;
             return;
         }
-        if (name == L"pre"sv)
+        if (element.kind == Kind::Pre)
             preDepth_ += tag.closing ? (preDepth_ > 0 ? -1 : 0) : 1;
-        Break kind = BreakOf(name);
         // A cell is set apart where it starts; its end and the row's end need nothing more.
-        if (tag.closing && kind == Break::Cell)
+        if (tag.closing && element.breaks == Break::Cell)
             return;
-        BreakText(kind);
+        BreakText(element.breaks);
     }
 
     // Where the text of a raw-text element ends: at its end tag, in any case ("</SCRIPT>"), or
@@ -519,6 +709,7 @@ private:
 
     std::wstring_view html_;
     size_t at_ = 0;
+    Tag tag_;  // the tag last read, its name's room kept from one to the next
     int headDepth_ = 0;
     std::wstring hiddenElement_;  // the element whose content is left out, while inside it
     int hiddenNesting_ = 0;       // how deep inside elements of its name
