@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "EncodingLabels.h"
 #include "HtmlEntities.h"
@@ -154,6 +156,78 @@ TEST(HtmlToTextTest, UndeclaredPageThatIsNotUtf8IsReadInTheAnsiCodePage)
     EXPECT_EQ(Utf8FromWide(HtmlToText("<p>Pokorn\xFD " + Ansi(u8"Жир") + "</p>", note)),
               u8"Pokornэ Жир");
     EXPECT_EQ(note, "not valid UTF-8 and no charset declared: read in code page 1251");
+}
+
+std::string UpperCase(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
+// Every element the reader knows, by what its start and end tags, in either case, do to the
+// text around them: paragraph-like elements leave an empty line, the other blocks start a
+// line, a cell starts after a tab (its end tag does nothing), and other elements nothing.
+TEST(HtmlToTextTest, EveryBlockElementBreaksTheTextAsItsKindDoes)
+{
+    const struct {
+        const char* start;  // the text of "a<NAME>b"
+        const char* end;    // the text of "a</NAME>b"
+        std::vector<const char*> names;
+    } kinds[] = {
+        {"a\n\nb", "a\n\nb",
+         {"p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "dl", "table", "pre",
+          "blockquote", "figure", "address"}},
+        {"a\nb", "a\nb",
+         {"br", "div", "li", "tr", "dt", "dd", "hr", "section", "article", "title", "body",
+          "nav", "header", "footer", "main", "aside", "caption", "center", "form", "fieldset",
+          "legend", "details", "summary", "figcaption", "option", "thead", "tbody", "tfoot"}},
+        {"a\tb", "ab", {"td", "th"}},
+        {"ab", "ab",
+         {"span", "b", "a", "img", "col", "wbr", "area", "base", "embed", "input", "link",
+          "meta", "source", "track", "colgroup", "optgroup", "noscript", "select", "q",
+          "h7", "tablex", "figcaptions", "custom-element"}},
+    };
+    for (const auto& kind : kinds) {
+        for (const char* name : kind.names) {
+            for (const std::string& spelt : {std::string(name), UpperCase(name)}) {
+                SCOPED_TRACE(spelt);
+                std::string note;
+                EXPECT_EQ(Utf8FromWide(HtmlToText("a<" + spelt + ">b", note)), kind.start);
+                EXPECT_EQ(Utf8FromWide(HtmlToText("a</" + spelt + ">b", note)), kind.end);
+            }
+        }
+    }
+}
+
+// A hidden void element has no content to leave out: what follows it is shown. A hidden
+// element whose end tag a page may leave out ends where the next one of its name starts; any
+// other hidden element only at its end tag.
+TEST(HtmlToTextTest, HiddenVoidElementsAndElementsWhoseEndTagIsLeftOut)
+{
+    for (const char* name : {"area", "base", "br", "col", "embed", "hr", "img", "input", "link",
+                             "meta", "source", "track", "wbr"}) {
+        SCOPED_TRACE(name);
+        std::string note;
+        EXPECT_EQ(Utf8FromWide(HtmlToText(std::string("a<") + name + " hidden>b", note)), "ab");
+    }
+    for (const char* name : {"p", "li", "dt", "dd", "option", "tr", "td", "th", "thead", "tbody",
+                             "tfoot", "optgroup", "colgroup", "caption"}) {
+        SCOPED_TRACE(name);
+        std::string note;
+        std::string text = Utf8FromWide(HtmlToText(
+            std::string("a<") + name + " hidden>x<" + UpperCase(name) + ">b", note));
+        EXPECT_EQ(text.front(), 'a');
+        EXPECT_EQ(text.back(), 'b');
+        EXPECT_EQ(text.find('x'), std::string::npos);
+    }
+    for (const char* name : {"div", "span", "section", "table", "ul", "figure", "custom-el"}) {
+        SCOPED_TRACE(name);
+        std::string note;
+        EXPECT_EQ(Utf8FromWide(HtmlToText(
+                      std::string("a<") + name + " hidden>x<" + name + ">b", note)),
+                  "a");
+    }
 }
 
 // The table that the generator wrote from Python's html.entities.html5: all of it, sorted for
@@ -553,6 +627,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "&#x10FFFF;",
                        u8"\uFFFD \uFFFD \uFFFD \uFFFD \uFFFD \U0010FFFF"},
         ConversionCase{"HiddenParagraphLeavesNoBlankLine", "a<p hidden>x</p>b", "ab"},
+        ConversionCase{"AttributeNamesInAnyCase",
+                       "a<p HIDDEN>x</p><span Style=\"display:none\">y</span>b<div hIdDeN>z</div>"
+                       "<i STYLE='DISPLAY:NONE'>w</i>c",
+                       "abc"},
         ConversionCase{"StrayPreEndKeepsNoSpaces", "a</pre>  b   c<pre>d  e</pre></pre> f  g",
                        "a\n\nb c\n\nd  e\n\nf g"},
         ConversionCase{"UpperCaseScriptAndStyleEndTheirElement",
