@@ -68,6 +68,28 @@ bool IsStopOrLineEnd(wchar_t unit)
     return unit < 0x80 ? kStopUnitsAndLineEnds[unit] : unit == 0xFEFF;
 }
 
+// The same for two bytes at once, read together as a 16-bit index: one look for a pair, and
+// the same answer whichever byte the index takes first.
+constexpr std::array<bool, 65536> kPairsWithAStop = [] {
+    std::array<bool, 65536> pairs{};
+    for (size_t pair = 0; pair < pairs.size(); ++pair)
+        pairs[pair] = kStopUnitsAndLineEnds[pair & 0xFF] || kStopUnitsAndLineEnds[pair >> 8];
+    return pairs;
+}();
+
+// Whether any of the four units from `units` is a stop unit or a line end.
+bool AnyStopOrLineEnd(const char* units)
+{
+    uint32_t four;
+    std::memcpy(&four, units, 4);
+    return kPairsWithAStop[four & 0xFFFF] | kPairsWithAStop[four >> 16];
+}
+bool AnyStopOrLineEnd(const wchar_t* units)
+{
+    return IsStopOrLineEnd(units[0]) | IsStopOrLineEnd(units[1]) | IsStopOrLineEnd(units[2]) |
+           IsStopOrLineEnd(units[3]);
+}
+
 // What flanking sees beside a run of "*" or "_". Characters outside ASCII that are not letters
 // or digits (a no-break space, "«") may be white space or punctuation to CommonMark: they count
 // as neither space nor word, so a run beside them is always escaped.
@@ -249,12 +271,18 @@ public:
         std::copy_n(units, count, units_ + size_);
         size_ += count;
     }
-    void PutLineEnd()
+    // A line's end, after the "\" of a hard break when `hardBreak`. The units go through a
+    // pointer of its own, so that the source's fields are not read again after each.
+    void PutLineEnd(bool hardBreak)
     {
-        Room(2);
+        Room(3);
+        Char* out = units_ + size_;
+        if (hardBreak)
+            *out++ = static_cast<Char>('\\');
         if (crLf_)
-            units_[size_++] = static_cast<Char>('\r');
-        units_[size_++] = static_cast<Char>('\n');
+            *out++ = static_cast<Char>('\r');
+        *out++ = static_cast<Char>('\n');
+        size_ = static_cast<size_t>(out - units_);
     }
     void PutAscii(const char* ascii)
     {
@@ -613,16 +641,15 @@ void EscapeLine(const Line<Char>& line, const LinePlace& place, Source<Char>& so
 bool IsLineEnd(wchar_t unit) { return unit == L'\r' || unit == L'\n'; }
 
 // Copies units from `from` to `out`, `count` at most, while none is a stop unit or a line end,
-// and returns how many it copied: four a step with one branch, for a stop is rare. A step may
-// put up to three more units, after the stop, within `count`.
+// and returns how many it copied: four a step, for a stop is rare, looked at a pair at a time
+// where units are bytes. A step may put up to three more units, after the stop, within `count`.
 template <class Char>
 size_t CopyPlainUnits(const Char* from, size_t count, Char* out)
 {
     size_t at = 0;
     for (; count - at >= 4; at += 4) {
         std::memcpy(out + at, from + at, 4 * sizeof(Char));
-        if (IsStopOrLineEnd(from[at]) | IsStopOrLineEnd(from[at + 1]) |
-            IsStopOrLineEnd(from[at + 2]) | IsStopOrLineEnd(from[at + 3]))
+        if (AnyStopOrLineEnd(from + at))
             break;
     }
     for (; at < count && !IsStopOrLineEnd(from[at]); ++at)
@@ -683,10 +710,8 @@ void EscapeLines(std::basic_string_view<Char> text, Source<Char>& source, Escape
             else
                 escapeLine(text.substr(at, end - at),
                            LinePlace{false, previousBlank, !nextBlank, plain});
-            if (!nextBlank)
-                source.Put(static_cast<Char>('\\'));
         }
-        source.PutLineEnd();
+        source.PutLineEnd(!blank && !nextBlank);
         source.MayHandOn(kPieceUnits);
         previousBlank = blank;
         blank = nextBlank;
