@@ -5,6 +5,16 @@
 #include <string>
 #include <utility>
 
+namespace {
+
+// The bytes a page's content holds once read: its ANSI text's block and its UTF-16 text.
+uint64_t HeldBytes(const PageContent& content)
+{
+    return content.bytes.capacity() + content.wide.View().size() * sizeof(wchar_t);
+}
+
+}  // namespace
+
 PageReadAhead::PageReadAhead(const std::vector<DocumentPage>& pages)
     : pages_(pages), readers_(kReaders), slots_(kAheadPages)
 {
@@ -15,32 +25,40 @@ PageReadAhead::PageReadAhead(const std::vector<DocumentPage>& pages)
 PageReadAhead::~PageReadAhead()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<SlimLock> lock(lock_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    roomFreed_.WakeAll();
     for (std::thread& thread : threads_)
         thread.join();
+}
+
+uint64_t PageReadAhead::BytesHeldOnceRead(const DocumentPage& page)
+{
+    bool converted = page.kind == kFormattedTextPage || page.kind == kWebPage;
+    return converted ? 2 * page.size : page.size;
 }
 
 bool PageReadAhead::NextMayBeRead() const
 {
     if (nextToRead_ >= pages_.size() || nextToRead_ >= nextToTake_ + kAheadPages)
         return false;
-    return heldBytes_ == 0 || heldBytes_ + pages_[nextToRead_].size <= kAheadBytes;
+    return heldBytes_ == 0 ||
+           heldBytes_ + BytesHeldOnceRead(pages_[nextToRead_]) <= kAheadBytes;
 }
 
 void PageReadAhead::Run(PageReader& reader)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<SlimLock> lock(lock_);
     for (;;) {
-        changed_.wait(lock, [this] {
+        roomFreed_.Wait(lock, [this] {
             return stopping_ || nextToRead_ >= pages_.size() || NextMayBeRead();
         });
         if (stopping_ || nextToRead_ >= pages_.size())
             return;
         size_t index = nextToRead_++;
-        heldBytes_ += pages_[index].size;
+        uint64_t counted = BytesHeldOnceRead(pages_[index]);
+        heldBytes_ += counted;
         lock.unlock();
         PageContent content;
         bool read = false;
@@ -58,31 +76,40 @@ void PageReadAhead::Run(PageReader& reader)
             content = PageContent();
             content.note = "cannot read the file";
         }
+        uint64_t held = HeldBytes(content);
         lock.lock();
+        heldBytes_ = heldBytes_ - counted + held;
         Slot& slot = slots_[index % kAheadPages];
         slot.read = read;
         slot.outOfMemory = outOfMemory;
+        slot.heldBytes = held;
         slot.content = std::move(content);
         slot.ready = true;
-        changed_.notify_all();
+        // Only the page next in order is waited for; the others are taken without a wait.
+        if (index == nextToTake_)
+            pageReady_.WakeOne();
+        if (held < counted)
+            roomFreed_.WakeAll();
     }
 }
 
 bool PageReadAhead::TakeNext(PageContent& content)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    heldBytes_ -= takenBytes_;
-    takenBytes_ = 0;
-    changed_.notify_all();
+    std::unique_lock<SlimLock> lock(lock_);
+    if (takenBytes_ > 0) {
+        heldBytes_ -= takenBytes_;
+        takenBytes_ = 0;
+        roomFreed_.WakeAll();
+    }
     Slot& slot = slots_[nextToTake_ % kAheadPages];
-    changed_.wait(lock, [&slot] { return slot.ready; });
-    takenBytes_ = pages_[nextToTake_].size;
+    pageReady_.Wait(lock, [&slot] { return slot.ready; });
+    takenBytes_ = slot.heldBytes;
     ++nextToTake_;
     bool read = slot.read;
     bool outOfMemory = slot.outOfMemory;
     content = std::move(slot.content);
     slot = Slot();
-    changed_.notify_all();
+    roomFreed_.WakeAll();
     lock.unlock();
     if (outOfMemory)
         throw std::bad_alloc();
