@@ -804,6 +804,78 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
     }
 }
 
+// A large UTF-8 text page, read in pieces at once when the process may run on several
+// processors, is the same text as one reading gives. A page of 9 MB is cut in two at its
+// middle, moved on to the next character's start: the cases put a three-byte character, a
+// CR LF or a byte order mark there, and what makes the page need its wide text (a NUL, a
+// character the code page lacks, a bad byte) in one piece or the other.
+TEST(DocumentTreeTest, LargeTextPagesReadInPiecesAreTheWholeText)
+{
+    const std::string line = u8"Строка № 7 € и мёд… ab\r\n";
+    std::string body;
+    while (body.size() < 9 * 1024 * 1024)
+        body += line;
+    // ASCII letters put into `text` at `from` until its middle byte is what `middle(text, at)`
+    // wants.
+    auto padded = [](std::string text, auto middle, size_t from = 0) {
+        while (!middle(text, text.size() / 2))
+            text.insert(from, 1, 'p');
+        return text;
+    };
+    auto insideEuro = [](const std::string& text, size_t at) {
+        return text.compare(at - 1, 3, u8"€") == 0;
+    };
+    auto atLineFeed = [](const std::string& text, size_t at) { return text.compare(at - 1, 2, "\r\n") == 0; };
+    const std::string mark = "\xEF\xBB\xBF";
+    const size_t splitAt = body.find('a', body.size() / 2);  // between two characters
+    const std::string half = body.substr(0, splitAt), rest = body.substr(splitAt);
+    // A mark in the middle is text (a character the code page lacks), where the second piece
+    // starts.
+    const std::string markInTheMiddle = half + mark + std::string(half.size() - mark.size(), 'z');
+    const std::string cutInEuro = padded(mark + body, insideEuro, mark.size());
+    const std::string cutInLineEnd = padded(body + "end\r", atLineFeed);
+    const std::string lacking = padded(body + u8"日", insideEuro);
+    const std::string badByte = padded(body + "\xFF" + "end", insideEuro);
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::string content;
+        const char* note;
+        std::wstring wide;  // the text handed for conversion; empty for none
+    } cases[] = {
+        {"a mark at the start, the middle inside a three-byte character", cutInEuro,
+         Ansi(cutInEuro.substr(mark.size()).c_str()), "", {}},
+        {"the middle between a CR and its LF, a lone CR at the end", cutInLineEnd,
+         Ansi(cutInLineEnd.substr(0, cutInLineEnd.size() - 1).c_str()) + "\n", "", {}},
+        {"a mark where the second piece starts", markInTheMiddle, "", "",
+         WideFromUtf8(markInTheMiddle.c_str())},
+        {"a character the code page lacks at the end", lacking, "", "",
+         WideFromUtf8(lacking.c_str())},
+        {"a NUL in the middle", half + '\0' + rest, "", "",
+         WideFromUtf8(half.c_str()) + L'\0' + WideFromUtf8(rest.c_str())},
+        {"a bad byte in the second piece", badByte, "",
+         "1 byte not valid UTF-8: read as UTF-8, each bad byte as U+FFFD",
+         WideFromUtf8(badByte.substr(0, badByte.size() - 4).c_str()) + L"\xFFFD" + L"end"},
+    };
+    TempFolder folder;
+    PageReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = folder.File("large page.txt");
+        WriteFileBytes(path, c.bytes);
+        DocumentPage page;
+        page.file = WideFromUtf8(path.c_str());
+        page.size = c.bytes.size();
+        PageContent content;
+        EXPECT_TRUE(reader.Read(page, content)) << content.note;
+        EXPECT_EQ(content.bytes.size(), c.content.size());
+        EXPECT_TRUE(content.bytes == c.content);
+        EXPECT_EQ(content.note, c.note);
+        EXPECT_EQ(content.needsConversion, !c.wide.empty());
+        EXPECT_TRUE(content.wide.View() == c.wide);
+    }
+}
+
 // Formatted and web pages are converted as they are read, in the block their text is handed
 // in; the note of a conversion waits for the request. A page larger than a piece of the
 // reading is whole, and an RTF file that is no RTF is converted to nothing.

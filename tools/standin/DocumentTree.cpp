@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -278,16 +282,36 @@ public:
         }
     }
     // Reads the next bytes, at most `room`, into `into`; false on a failed read, true with
-    // `read` 0 at the end of the file.
+    // `read` 0 at the end of the file or of its window.
     bool Read(char* into, size_t room, size_t& read)
     {
         DWORD got = 0;
-        if (!ReadFile(handle_, into, static_cast<DWORD>(room), &got, nullptr))
+        if (room > windowLeft_)
+            room = static_cast<size_t>(windowLeft_);
+        if (room > 0 && !ReadFile(handle_, into, static_cast<DWORD>(room), &got, nullptr))
             return false;
         read = got;
+        windowLeft_ -= got;
         return true;
     }
-    bool Rewind() { return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == 0; }
+    // Back to the start of the whole file.
+    bool Rewind()
+    {
+        windowLeft_ = kNoWindow;
+        return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == 0;
+    }
+    // The file from `start` on, `length` bytes of it (kNoWindow: to its end), read as if they
+    // were the whole file.
+    bool SetWindow(uint64_t start, uint64_t length)
+    {
+        LARGE_INTEGER to = {};
+        to.QuadPart = static_cast<LONGLONG>(start);
+        windowLeft_ = length;
+        return SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) != FALSE;
+    }
+    // Whether the window's bytes were all read: a file that shrank has fewer.
+    bool WindowReadWhole() const { return windowLeft_ == 0; }
+    static constexpr uint64_t kNoWindow = UINT64_MAX;
     // The file's size in bytes, which bounds its text in the ANSI code page too; 0 if unknown.
     uint64_t Size() const
     {
@@ -299,6 +323,7 @@ public:
 
 private:
     HANDLE handle_;
+    uint64_t windowLeft_ = kNoWindow;  // the bytes of the window not read yet
 };
 
 // The length of the end of `bytes` that is a UTF-8 sequence cut off by the piece's end.
@@ -346,12 +371,15 @@ ReadEnd ReadPieces(PageFile& file, std::string& buffer, Take take)
 }
 
 // A text file read piece by piece into the ANSI code page, so that a large page costs its
-// ANSI text and one piece, never a whole wide copy. Refused when the text is not UTF-8; it
-// needs its wide text when it holds a NUL or a character the code page lacks.
-ReadEnd ReadUtf8Text(PageFile& file, std::string& buffer, std::wstring& wide,
-                     std::string& content)
+// ANSI text and one piece, never a whole wide copy: each piece's text goes to `take(text)`,
+// which may refuse it. A byte order mark is dropped when the file's reading starts at the
+// file's start (`atStart`). Refused when the text is not UTF-8; it needs its wide text when it
+// holds a NUL or a character the code page lacks.
+template <class Take>
+ReadEnd ReadUtf8Text(PageFile& file, bool atStart, std::string& buffer, std::wstring& wide,
+                     std::string& ansi, Take take)
 {
-    bool first = true;
+    bool first = atStart;
     bool held = true;
     ReadEnd end = ReadPieces(file, buffer, [&](std::string_view piece, bool, size_t& left) {
         if (first && piece.substr(0, 3) == "\xEF\xBB\xBF")
@@ -360,9 +388,141 @@ ReadEnd ReadUtf8Text(PageFile& file, std::string& buffer, std::wstring& wide,
         left = CutSequenceLength(piece);
         piece.remove_suffix(left);
         held = held && piece.find('\0') == std::string_view::npos;
-        return held && HostText::AppendAsAnsi(piece, CP_UTF8, true, wide, content, held) && held;
+        return held && HostText::AppendAsAnsi(piece, CP_UTF8, true, wide, ansi, held) && held &&
+               take(ansi);
     });
     return held ? end : ReadEnd::kNeedsWideText;
+}
+
+ReadEnd ReadUtf8Text(PageFile& file, std::string& buffer, std::wstring& wide,
+                     std::string& content)
+{
+    return ReadUtf8Text(file, true, buffer, wide, content, [](const std::string&) { return true; });
+}
+
+// The smallest piece a large UTF-8 text page is cut into: a thread's start costs about what
+// decoding a few hundred KB does, and each piece's reader holds buffers of a few MB.
+constexpr uint64_t kSmallestPiece = 4 * 1024 * 1024;
+constexpr size_t kMostPieces = 8;
+
+// How many pieces a UTF-8 text page of `size` bytes is read in at once: one for each
+// processor the process may run on, each at least kSmallestPiece, at most kMostPieces.
+size_t PiecesFor(uint64_t size)
+{
+    uint64_t bySize = size / kSmallestPiece;
+    if (bySize < 2)
+        return 1;  // and the system is not asked
+    DWORD_PTR process = 0, system = 0;
+    size_t processors = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
+        for (; process != 0; process &= process - 1)
+            ++processors;
+    }
+    return static_cast<size_t>(std::min<uint64_t>({processors, bySize, kMostPieces}));
+}
+
+// Where a piece that should start near `at` starts: at the first byte from there that starts
+// a UTF-8 character (a valid text's character has at most three bytes after its first).
+bool CharacterStartNear(PageFile& file, uint64_t at, uint64_t& start)
+{
+    char bytes[4] = {};
+    size_t read = 0;
+    if (!file.SetWindow(at, sizeof(bytes)) || !file.Read(bytes, sizeof(bytes), read))
+        return false;
+    size_t skipped = 0;
+    while (skipped + 1 < read && (static_cast<unsigned char>(bytes[skipped]) & 0xC0) == 0x80)
+        ++skipped;
+    start = at + skipped;
+    return true;
+}
+
+// What one piece's reader did.
+struct PieceRead {
+    bool whole = false;   // read, every character held by the ANSI code page, no NUL
+    bool outOfMemory = false;
+    size_t length = 0;    // of its ANSI text
+};
+
+// Reads the piece of the UTF-8 text file `path` from `start`, `length` bytes of it (to the
+// file's end for the last), into `room`, which has `roomSize` bytes: a UTF-8 text never takes
+// more bytes in the ANSI code page, single- or double-byte, than it has.
+PieceRead ReadUtf8Piece(const std::wstring& path, uint64_t start, uint64_t length, char* room,
+                        size_t roomSize)
+{
+    PieceRead piece;
+    try {
+        PageFile file(path);
+        std::string buffer(1024 * 1024, '\0');
+        std::wstring wide;
+        std::string ansi;
+        if (!file.IsOpen() || !file.SetWindow(start, length))
+            return piece;
+        ReadEnd end = ReadUtf8Text(file, start == 0, buffer, wide, ansi, [&](std::string& text) {
+            if (text.size() > roomSize - piece.length)
+                return false;
+            std::memcpy(room + piece.length, text.data(), text.size());
+            piece.length += text.size();
+            text.clear();
+            return true;
+        });
+        piece.whole = end == ReadEnd::kWhole &&
+                      (length == PageFile::kNoWindow || file.WindowReadWhole());
+    } catch (const std::bad_alloc&) {
+        piece.outOfMemory = true;
+    }
+    return piece;
+}
+
+// A UTF-8 text page of `size` bytes read into `ansi` in `pieces` pieces at once, each on a
+// thread of its own, each cut before a byte that starts a character: the same text as one
+// reading of the whole file gives, in one block of the file's size, each piece's text written
+// where its bytes start and moved down after. False, with `ansi` empty, when a piece could not
+// be read whole or its text needs more than the ANSI code page (a NUL, a character it lacks,
+// bytes that are no UTF-8), or the file is no longer of that size: the page is then read as
+// one. Throws std::bad_alloc when memory is short.
+bool ReadUtf8TextInPieces(PageFile& file, const std::wstring& path, uint64_t size,
+                          size_t pieces, std::string& ansi)
+{
+    std::vector<uint64_t> starts(pieces + 1, size);
+    starts[0] = 0;
+    for (size_t at = 1; at < pieces; ++at) {
+        if (!CharacterStartNear(file, size / pieces * at, starts[at]))
+            return false;
+    }
+    ansi.resize(static_cast<size_t>(size));
+    std::vector<PieceRead> read(pieces);
+    auto readPiece = [&](size_t at) {
+        uint64_t length = at + 1 < pieces ? starts[at + 1] - starts[at] : PageFile::kNoWindow;
+        read[at] = ReadUtf8Piece(path, starts[at], length, &ansi[starts[at]],
+                                 static_cast<size_t>(size - starts[at]));
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(pieces);
+    for (size_t at = 1; at < pieces; ++at) {
+        try {
+            threads.emplace_back(readPiece, at);
+        } catch (const std::system_error&) {
+            readPiece(at);  // no thread to be had: read here, in turn
+        }
+    }
+    readPiece(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    size_t filled = 0;
+    bool whole = true;
+    for (size_t at = 0; at < pieces; ++at) {
+        if (read[at].outOfMemory) {
+            std::string().swap(ansi);
+            throw std::bad_alloc();
+        }
+        whole = whole && read[at].whole;
+        if (whole) {
+            std::memmove(&ansi[filled], &ansi[starts[at]], read[at].length);
+            filled += read[at].length;
+        }
+    }
+    ansi.resize(whole ? filled : 0);
+    return whole;
 }
 
 // A code page 1251 text file read piece by piece into the ANSI code page; it needs its wide
@@ -544,11 +704,20 @@ bool IsDamagedUtf8(const HostText::Utf8Tally& tally)
 }
 
 // A text page by its bytes or its byte order mark: UTF-8 into the ANSI code page piece by
-// piece, and only the pages that need their wide text (UTF-16, a NUL, characters the code page
+// piece (a large page in pieces at once), and only the pages that need their wide text (UTF-16, a NUL, characters the code page
 // lacks, bad bytes read as U+FFFD) read whole as UTF-16.
-ReadEnd ReadTextPage(PageFile& file, std::string& buffer, std::wstring& wide,
-                     PageContent& content)
+ReadEnd ReadTextPage(PageFile& file, const std::wstring& path, uint64_t size,
+                     std::string& buffer, std::wstring& wide, PageContent& content)
 {
+    size_t pieces = PiecesFor(size);
+    if (pieces > 1) {
+        if (ReadUtf8TextInPieces(file, path, size, pieces, content.bytes)) {
+            ReadLoneCarriageReturnsAsLineEnds(content.bytes);
+            return ReadEnd::kWhole;
+        }
+        if (!file.Rewind())
+            return ReadEnd::kFailed;
+    }
     ReadEnd end = ReadUtf8Text(file, buffer, wide, content.bytes);
     if (end != ReadEnd::kRefused && end != ReadEnd::kNeedsWideText) {
         ReadLoneCarriageReturnsAsLineEnds(content.bytes);
@@ -682,7 +851,7 @@ bool PageReader::Read(const DocumentPage& page, PageContent& content)
         // One block of the final size: growing a large page step by step would need the old
         // and the new block at once, which a 32-bit process's address space may not hold.
         content.bytes.reserve(static_cast<size_t>(size));
-        end = page.kind == kTextPage ? ReadTextPage(file, buffer_, wide_, content)
+        end = page.kind == kTextPage ? ReadTextPage(file, page.file, size, buffer_, wide_, content)
                                      : ReadBytes(file, buffer_, content.bytes);
     }
     if (end == ReadEnd::kWhole)
