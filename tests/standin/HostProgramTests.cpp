@@ -727,6 +727,38 @@ TEST(DocumentTreeTest, MissingFolderIsRefused)
     EXPECT_TRUE(pages.empty());
 }
 
+// A text page's file and what the host hands over for it.
+struct TextPageCase {
+    const char* label;
+    std::string bytes;
+    std::string content;
+    const char* note;
+    std::wstring wide;  // the text handed for conversion; empty for none
+};
+
+// Reads each case's bytes as a text page's file, with the size the walk would list.
+template <size_t Count>
+void ExpectTextPagesRead(const TextPageCase (&cases)[Count])
+{
+    TempFolder folder;
+    PageReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = folder.File("page.txt");
+        WriteFileBytes(path, c.bytes);
+        DocumentPage page;
+        page.file = WideFromUtf8(path.c_str());
+        page.size = c.bytes.size();
+        PageContent content;
+        EXPECT_TRUE(reader.Read(page, content)) << content.note;
+        EXPECT_EQ(content.bytes.size(), c.content.size());
+        EXPECT_TRUE(content.bytes == c.content);
+        EXPECT_EQ(content.note, c.note);
+        EXPECT_EQ(content.needsConversion, !c.wide.empty());
+        EXPECT_TRUE(content.wide.View() == c.wide);
+    }
+}
+
 // A text page's content: UTF-8 in the ANSI code page, read piece by piece; text that the
 // code page cannot hold, or that holds a NUL, is kept whole as wide text for conversion. One
 // reader reads every case, as it reads every page of a pass: nothing of a page reaches the
@@ -735,13 +767,7 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
 {
     const std::string piece(1024 * 1024, 'a');
     const std::string notUtf8 = "not valid UTF-8: read in code page 1251";
-    const struct {
-        const char* label;
-        std::string bytes;
-        std::string content;
-        const char* note;
-        std::wstring wide;  // the text handed for conversion; empty for none
-    } cases[] = {
+    const TextPageCase cases[] = {
         {"UTF-8", u8"Привет", Ansi(u8"Привет"), "", {}},
         {"byte order mark dropped", "\xEF\xBB\xBF" + std::string(u8"Ж"), Ansi(u8"Ж"), "", {}},
         {"a character across two pieces", piece.substr(1) + u8"Ж" + "b",
@@ -787,21 +813,7 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
         {"old Mac line ends", "one\rtwo\r\nthree\r", "one\ntwo\r\nthree\n", "", {}},
         {"old Mac line ends in code page 1251", "\xC6\r\xC6", "\xC6\n\xC6", notUtf8.c_str(), {}},
     };
-    TempFolder folder;
-    PageReader reader;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string path = folder.File("page.txt");
-        WriteFileBytes(path, c.bytes);
-        DocumentPage page;
-        page.file = WideFromUtf8(path.c_str());
-        PageContent content;
-        EXPECT_TRUE(reader.Read(page, content));
-        EXPECT_TRUE(content.bytes.c_str() == c.content);
-        EXPECT_EQ(content.note, c.note);
-        EXPECT_EQ(content.needsConversion, !c.wide.empty());
-        EXPECT_TRUE(content.wide.View() == c.wide);
-    }
+    ExpectTextPagesRead(cases);
 }
 
 // A large UTF-8 text page, read in pieces at once when the process may run on several
@@ -836,13 +848,7 @@ TEST(DocumentTreeTest, LargeTextPagesReadInPiecesAreTheWholeText)
     const std::string cutInLineEnd = padded(body + "end\r", atLineFeed);
     const std::string lacking = padded(body + u8"日", insideEuro);
     const std::string badByte = padded(body + "\xFF" + "end", insideEuro);
-    const struct {
-        const char* label;
-        std::string bytes;
-        std::string content;
-        const char* note;
-        std::wstring wide;  // the text handed for conversion; empty for none
-    } cases[] = {
+    const TextPageCase cases[] = {
         {"a mark at the start, the middle inside a three-byte character", cutInEuro,
          Ansi(cutInEuro.substr(mark.size()).c_str()), "", {}},
         {"the middle between a CR and its LF, a lone CR at the end", cutInLineEnd,
@@ -857,23 +863,7 @@ TEST(DocumentTreeTest, LargeTextPagesReadInPiecesAreTheWholeText)
          "1 byte not valid UTF-8: read as UTF-8, each bad byte as U+FFFD",
          WideFromUtf8(badByte.substr(0, badByte.size() - 4).c_str()) + L"\xFFFD" + L"end"},
     };
-    TempFolder folder;
-    PageReader reader;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string path = folder.File("large page.txt");
-        WriteFileBytes(path, c.bytes);
-        DocumentPage page;
-        page.file = WideFromUtf8(path.c_str());
-        page.size = c.bytes.size();
-        PageContent content;
-        EXPECT_TRUE(reader.Read(page, content)) << content.note;
-        EXPECT_EQ(content.bytes.size(), c.content.size());
-        EXPECT_TRUE(content.bytes == c.content);
-        EXPECT_EQ(content.note, c.note);
-        EXPECT_EQ(content.needsConversion, !c.wide.empty());
-        EXPECT_TRUE(content.wide.View() == c.wide);
-    }
+    ExpectTextPagesRead(cases);
 }
 
 // Formatted and web pages are converted as they are read, in the block their text is handed
