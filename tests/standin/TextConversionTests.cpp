@@ -263,6 +263,37 @@ TEST(HtmlToTextTest, EntityTableIsCompleteAndEveryNameIsFound)
     EXPECT_EQ(HtmlToText("a&nbsp;b&nbspc", note), L"a\u00A0b\u00A0c");
 }
 
+// The start of an entity's name is no entity: "&no;" is no "&not;", nor "&nbs;" "&nbsp;".
+// Every such start that names no entity itself, and starts with no legacy name, stays as it
+// stands.
+TEST(HtmlToTextTest, StartOfAnEntitysNameIsNoReference)
+{
+    std::set<std::string> names, legacy;
+    for (size_t i = 0; i < kHtmlEntityCount; ++i) {
+        names.insert(kHtmlEntities[i].name);
+        if (kHtmlEntities[i].semicolonOptional)
+            legacy.insert(kHtmlEntities[i].name);
+    }
+    size_t tried = 0;
+    for (const std::string& name : names) {
+        for (size_t length = 1; length < name.size(); ++length) {
+            std::string start = name.substr(0, length);
+            bool startsWithLegacy =
+                std::any_of(legacy.begin(), legacy.end(), [&](const std::string& name) {
+                    return start.compare(0, name.size(), name) == 0;
+                });
+            if (names.count(start) != 0 || startsWithLegacy)
+                continue;
+            SCOPED_TRACE(start);
+            std::string note;
+            EXPECT_EQ(Utf8FromWide(HtmlToText("<pre>&" + start + ";</pre>", note)),
+                      "&" + start + ";");
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 1000u);
+}
+
 // The HTML standard's table for numeric references 128-159: the windows-1252 characters, and
 // the five bytes 1252 leaves undefined as the control characters of their number.
 TEST(HtmlToTextTest, NumericReferencesOf128To159AreTheStandardsTable)

@@ -7,10 +7,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <string_view>
+#include <vector>
 
 using namespace std::string_view_literals;
 
@@ -223,55 +225,66 @@ char32_t NumericReferenceCharacter(unsigned long point)
     return static_cast<char32_t>(point);
 }
 
-// strcmp's order of an ASCII name against a name of the entity table: below zero when the
-// name comes first.
-int CompareWithEntityName(std::wstring_view name, const char* entity)
+// Whether an ASCII name is the name of an entity of the table.
+bool IsEntityName(std::wstring_view name, const char* entity)
 {
     for (size_t i = 0; i < name.size(); ++i) {
-        wchar_t c = static_cast<unsigned char>(entity[i]);
-        if (c == 0)
-            return 1;
-        if (name[i] != c)
-            return name[i] < c ? -1 : 1;
+        if (name[i] != static_cast<unsigned char>(entity[i]))
+            return false;
     }
-    return entity[name.size()] == '\0' ? 0 : -1;
+    return entity[name.size()] == '\0';
 }
 
-// The entity table's entries by their names' first character: the table is sorted as strcmp
-// orders it, so those of one first character stand together. Made once, on first use.
-struct EntityIndex {
-    size_t first[128];
-    size_t end[128];
+// The entity table's names in a hash table (open addressing, with at least twice as many
+// slots as names), made once on first use: a page may hold a reference every few words.
+class EntityNames {
+public:
+    EntityNames()
+    {
+        size_t slots = 1;
+        while (slots < 2 * kHtmlEntityCount)
+            slots *= 2;
+        slots_.assign(slots, 0);
+        for (size_t i = 0; i < kHtmlEntityCount; ++i) {
+            const char* name = kHtmlEntities[i].name;
+            size_t slot = Hash(name, std::strlen(name)) & (slots - 1);
+            while (slots_[slot] != 0)
+                slot = (slot + 1) & (slots - 1);
+            slots_[slot] = static_cast<uint32_t>(i + 1);
+        }
+    }
+
+    // The entity of an ASCII name; null when the table has none.
+    const HtmlEntity* Find(std::wstring_view name) const
+    {
+        size_t mask = slots_.size() - 1;
+        for (size_t slot = Hash(name.data(), name.size()) & mask; slots_[slot] != 0;
+             slot = (slot + 1) & mask) {
+            const HtmlEntity& entity = kHtmlEntities[slots_[slot] - 1];
+            if (IsEntityName(name, entity.name))
+                return &entity;
+        }
+        return nullptr;
+    }
+
+private:
+    // FNV-1a over the characters, which are ASCII in both kinds of string.
+    template <class Char>
+    static size_t Hash(const Char* name, size_t length)
+    {
+        uint32_t hash = 2166136261u;
+        for (size_t i = 0; i < length; ++i)
+            hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
+        return hash;
+    }
+
+    std::vector<uint32_t> slots_;  // an entity's place in the table plus one; 0 when empty
 };
 
-const EntityIndex& EntitiesByFirstCharacter()
-{
-    static const EntityIndex index = [] {
-        EntityIndex made{};
-        for (size_t i = 0; i < kHtmlEntityCount; ++i) {
-            unsigned char c = static_cast<unsigned char>(kHtmlEntities[i].name[0]) & 0x7F;
-            if (made.end[c] == 0)
-                made.first[c] = i;
-            made.end[c] = i + 1;
-        }
-        return made;
-    }();
-    return index;
-}
-
-// The entity of an ASCII name; null when the table has none.
 const HtmlEntity* FindEntity(std::wstring_view name)
 {
-    if (name.empty() || name[0] >= 0x80)
-        return nullptr;
-    const EntityIndex& index = EntitiesByFirstCharacter();
-    const HtmlEntity* first = kHtmlEntities + index.first[name[0]];
-    const HtmlEntity* end = kHtmlEntities + index.end[name[0]];
-    const HtmlEntity* found = std::lower_bound(first, end, name, [](const HtmlEntity& e,
-                                                                    std::wstring_view n) {
-        return CompareWithEntityName(n, e.name) > 0;
-    });
-    return found != end && CompareWithEntityName(name, found->name) == 0 ? found : nullptr;
+    static const EntityNames names;
+    return names.Find(name);
 }
 
 // A tag as the HTML tokenizer reads it: its name in lower case, what this reader knows of its
