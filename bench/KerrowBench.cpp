@@ -476,9 +476,10 @@ void SettingsLoad()
 }
 
 // Pages of `bodyLength` characters of Cyrillic text, with a few characters the code page 1251
-// lacks in every line: as ANSI text pages (those characters left out) or as pages the host
-// converts (twice the bytes in UTF-16).
-std::vector<SyntheticPage> MakeCyrillicPages(size_t count, size_t bodyLength, bool converted)
+// lacks in every line: as text pages in `codePage` (ANSI: those characters left out) or as
+// pages the host converts (twice the bytes in UTF-16).
+std::vector<SyntheticPage> MakeCyrillicPages(size_t count, size_t bodyLength, bool converted,
+                                             UINT codePage = CP_ACP)
 {
     const std::wstring line = L"\u0421\u0442\u0440\u043E\u043A\u0430 \u0442\u0435\u043A"
                               L"\u0441\u0442\u0430 \u0441\u0442\u0440\u0430\u043D\u0438"
@@ -495,10 +496,11 @@ std::vector<SyntheticPage> MakeCyrillicPages(size_t count, size_t bodyLength, bo
         if (converted) {
             pages[i].converted = text;
         } else {
-            int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                             nullptr, 0, nullptr, nullptr);
+            int length = WideCharToMultiByte(codePage, 0, text.data(),
+                                             static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                             nullptr);
             pages[i].body.resize(static_cast<size_t>(length));
-            WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+            WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
                                 &pages[i].body[0], length, nullptr, nullptr);
         }
     }
@@ -574,6 +576,38 @@ void Utf8AgainstAnsi(size_t count, size_t bodyLength, bool converted)
     DeleteFileA("Kerrow-utf8-bench.dll");
 }
 
+// Where the UTF-8 pass of text pages spends its time beyond the ANSI pass: the same text
+// already in UTF-8, handed to the ANSI pass as text pages, writes the UTF-8 file's bytes (but
+// its mark) with no encoding. Against the ANSI pass it is the cost of the larger file; the
+// UTF-8 pass against it is the encoder's.
+void Utf8AlreadyEncoded(size_t count, size_t bodyLength)
+{
+    std::vector<SyntheticPage> ansiPages = MakeCyrillicPages(count, bodyLength, false);
+    std::vector<SyntheticPage> utf8Pages = MakeCyrillicPages(count, bodyLength, false, CP_UTF8);
+    CopyFileA("Kerrow.dll", "Kerrow-utf8-bench.dll", FALSE);
+    StoreUtf8Output(false);
+    Plugin ansi;
+    ExportThroughPlugin(ansi, {ansiPages[0]}, kNullDevice);
+    StoreUtf8Output(true);
+    Plugin utf8("Kerrow-utf8-bench.dll");
+    ExportThroughPlugin(utf8, {ansiPages[0]}, kNullDevice);
+    const std::string pages = std::to_string(count) + " text pages of " +
+                              std::to_string(bodyLength / 1024) + " K chars";
+    CompareAlternating(
+        "UTF-8 bytes as they stand: " + pages,
+        [&](const std::string& path) { return ExportThroughPlugin(ansi, utf8Pages, path); },
+        [&](const std::string& path) { return ExportThroughPlugin(ansi, ansiPages, path); }, 1.2,
+        ", against ANSI");
+    CompareAlternating(
+        "UTF-8 encoded: " + pages,
+        [&](const std::string& path) { return ExportThroughPlugin(utf8, ansiPages, path); },
+        [&](const std::string& path) { return ExportThroughPlugin(ansi, utf8Pages, path); }, 1.2,
+        ", against the bytes as they stand");
+    FreeLibrary(utf8.module);
+    utf8.module = nullptr;
+    DeleteFileA("Kerrow-utf8-bench.dll");
+}
+
 // The same pages in the Markdown form against the plain form, each through a load of its own
 // that reads its choice from the registry (as Utf8AgainstAnsi).
 void MarkdownAgainstPlain(size_t count, size_t bodySize)
@@ -612,6 +646,8 @@ int main(int argc, char** argv)
         Utf8AgainstAnsi(200, 200 * 1024, false);
         Utf8AgainstAnsi(200, 200 * 1024, true);
     }
+    if (only.empty() || only == "utf8-split")
+        Utf8AlreadyEncoded(200, 200 * 1024);
     if (only.empty() || only == "markdown")
         MarkdownAgainstPlain(20000, 2 * 1024);
     if (only.empty() || only == "large")

@@ -13,6 +13,8 @@ bool CStdioFile::Open(const char* path, UINT flags)
 {
     if (path == nullptr || *path == '\0' || !(flags & modeWrite))
         return false;
+    // The buffer before the handle: running out of memory leaves no handle open.
+    auto buffer = std::make_unique<char[]>(kBufferSize);
     // OPEN_ALWAYS rather than CREATE_ALWAYS: the length is cut only after the exclusive open
     // has succeeded, never for a file that someone else holds.
     DWORD disposition = (flags & modeCreate) ? OPEN_ALWAYS : OPEN_EXISTING;
@@ -25,7 +27,6 @@ bool CStdioFile::Open(const char* path, UINT flags)
         CloseHandle(opened);
         return false;
     }
-    auto buffer = std::make_unique<char[]>(kBufferSize);
     Close();
     handle_ = opened;
     buffer_ = std::move(buffer);

@@ -898,23 +898,27 @@ TEST_F(TreePassTest, EndOfAnotherPassFromInsideAPageCloses)
 }
 
 // The module is unloaded while a pass is open: its file holds every page it took, and
-// another program can open it.
+// another program can open it, also after a page of several buffers.
 TEST_F(TreePassTest, UnloadMidPassWritesOutAndClosesTheFile)
 {
-    LoadModule();
-    std::string path = folder_.File("unloaded.txt");
-    void* file = OpenPass(path);
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(ExportPage(file, "First", "one"), 1);
-    EXPECT_EQ(ExportPage(file, "Second", "two"), 1);
-    UnloadPlugin();
-    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << GetLastError();
-    if (reader != INVALID_HANDLE_VALUE)
-        CloseHandle(reader);
-    EXPECT_EQ(ReadFileBytes(path),
-              BlockWithPath("First", "First", "one") + BlockWithPath("Second", "Second", "two"));
+    const std::string large = std::string(3 * CStdioFile::kBufferSize + 17, 'L');
+    for (const std::string& second : {std::string("two"), large}) {
+        SCOPED_TRACE("second page of " + std::to_string(second.size()) + " bytes");
+        LoadModule();
+        std::string path = folder_.File("unloaded.txt");
+        void* file = OpenPass(path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ExportPage(file, "First", "one"), 1);
+        EXPECT_EQ(ExportPage(file, "Second", second.c_str()), 1);
+        UnloadPlugin();
+        HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(reader, INVALID_HANDLE_VALUE) << GetLastError();
+        if (reader != INVALID_HANDLE_VALUE)
+            CloseHandle(reader);
+        EXPECT_TRUE(ReadFileBytes(path) == BlockWithPath("First", "First", "one") +
+                                               BlockWithPath("Second", "Second", second));
+    }
 }
 
 // Pages the host could not convert are left out and counted for their pass, and told at its
@@ -1162,31 +1166,38 @@ TEST_F(JapaneseExportTest, WhatTheCodePageLacksIsReplacedAndTold)
 }
 
 // A host whose process ends in the middle of a pass, without the end call or an unload: the
-// page the pass took, still in the file's buffer, reaches the disk.
+// page the pass took, still in the file's buffer, reaches the disk, also the end of a page of
+// several buffers.
 TEST_F(TreePassTest, ProcessEndingMidPassWritesOutWhatWasBuffered)
 {
-    std::string path = folder_.File("process ended.txt");
-    char exe[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string folder(exe);
-    folder.resize(folder.find_last_of('\\'));
-    std::string command = "\"" + folder + "\\pass_at_process_end.exe\" \"" + path + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               folder.c_str(), &startup, &process))
-        << GetLastError();
-    DWORD waited = WaitForSingleObject(process.hProcess, kWindowWaitMs);
-    if (waited != WAIT_OBJECT_0)
-        TerminateProcess(process.hProcess, 99);
-    DWORD exitCode = 99;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    EXPECT_EQ(waited, WAIT_OBJECT_0);
-    EXPECT_EQ(exitCode, 0u);
-    EXPECT_EQ(ReadFileBytes(path), BlockWithPath("Buffered", "Buffered", "page"));
+    for (size_t size : {size_t{0}, 3 * CStdioFile::kBufferSize + 17}) {
+        SCOPED_TRACE("page of " + std::to_string(size) + " bytes");
+        // A file of its own each time: an existing one would bring the question to replace it.
+        std::string path = folder_.File(("process ended " + std::to_string(size) + ".txt").c_str());
+        char exe[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        std::string folder(exe);
+        folder.resize(folder.find_last_of('\\'));
+        std::string command = "\"" + folder + "\\pass_at_process_end.exe\" \"" + path + "\" ";
+        command += std::to_string(size);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                   folder.c_str(), &startup, &process))
+            << GetLastError();
+        DWORD waited = WaitForSingleObject(process.hProcess, kWindowWaitMs);
+        if (waited != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 99);
+        DWORD exitCode = 99;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        EXPECT_EQ(waited, WAIT_OBJECT_0);
+        EXPECT_EQ(exitCode, 0u);
+        std::string body = size == 0 ? "page" : std::string(size, 'P');
+        EXPECT_TRUE(ReadFileBytes(path) == BlockWithPath("Buffered", "Buffered", body));
+    }
 }
 
 }  // namespace

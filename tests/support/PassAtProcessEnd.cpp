@@ -1,9 +1,12 @@
 // A host that ends its process in the middle of a pass: it loads Kerrow.dll, starts a pass to
-// the file its argument names through the options dialog, hands it one small page, which
-// stays in the file's buffer, and ends the process without an end call or an unload.
+// the file its first argument names through the options dialog, hands it one page, and ends
+// the process without an end call or an unload. The page is "page", which stays in the
+// file's buffer, or as many bytes 'P' as a second argument gives, several buffers' worth.
 // Exit code 0 once the page was taken; anything else says which step failed.
 #include <windows.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "PageRecord.h"
@@ -39,7 +42,9 @@ int main(int argc, char** argv)
     PageFields page;
     page.title = "Buffered";
     page.path = "Buffered";
-    page.content = "page";
+    size_t size = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 0;
+    std::string body = size == 0 ? std::string("page") : std::string(size, 'P');
+    page.content = body.c_str();
     page.userData = pass;
     RecordBytes record = PageRecord(page);
     if (pageProc(record.As<PageInfo>()) != 1)

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -229,6 +230,39 @@ TEST(CStdioFileTest, WriteThatTakesFewerBytesThanGivenIsAFailure)
     EXPECT_TRUE(small.written);  // still in the buffer
     EXPECT_FALSE(small.closed);
     EXPECT_TRUE(small.failed);
+}
+
+// No memory for the buffer: the open throws, as a new that fails does, and leaves the file
+// held by nobody.
+void* (*realMalloc)(size_t) = nullptr;
+
+void* NoMemoryForTheBuffer(size_t size)
+{
+    return size >= kBuffer ? nullptr : realMalloc(size);
+}
+
+TEST(CStdioFileTest, OpenWithoutMemoryForTheBufferLeavesNoHandleOpen)
+{
+    TempFolder folder;
+    std::string path = folder.File("no memory.txt");
+    realMalloc = reinterpret_cast<void* (*)(size_t)>(
+        ReplaceImport(GetModuleHandleA(nullptr), "msvcrt.dll", "malloc",
+                      reinterpret_cast<void*>(&NoMemoryForTheBuffer)));
+    ASSERT_NE(realMalloc, nullptr);
+    bool thrown = false;
+    try {
+        CStdioFile file;
+        file.Open(path.c_str(), kTextOutput);
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    ReplaceImport(GetModuleHandleA(nullptr), "msvcrt.dll", "malloc",
+                  reinterpret_cast<void*>(realMalloc));
+    EXPECT_TRUE(thrown);
+    HANDLE again = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE) << GetLastError();
+    if (again != INVALID_HANDLE_VALUE)
+        CloseHandle(again);
 }
 
 // Opening another file on an open object first writes out and closes the one it held.
