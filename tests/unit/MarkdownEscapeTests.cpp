@@ -380,6 +380,17 @@ TEST(MarkdownEscapeTest, ALongLineGoesOnInBoundedPieces)
     }
 }
 
+// A line of double-byte characters with no ASCII among them can be cut for no encoder, so its
+// source grows past a piece; a file that takes the source as it stands takes it all, in order.
+TEST(MarkdownEscapeTest, ALongLineOfDoubleByteCharactersReachesTheFileWhole)
+{
+    std::string line;
+    for (int i = 0; i < 100000; ++i)
+        line += i % 2 == 0 ? "\x88\x9F" : "\x88\xA0";
+    EXPECT_EQ(Paragraphs(line, kJapanese), line + "\n");
+    EXPECT_EQ(ParagraphsInFile(line + "\nnext", kJapanese), line + "\\\r\nnext\r\n");
+}
+
 // A file that can no longer be written takes nothing more, and the escaping goes on to the
 // text's end without writing.
 TEST(MarkdownEscapeTest, AFailedFileTakesNothingMore)
