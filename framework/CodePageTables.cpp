@@ -11,13 +11,13 @@ using Tables = CodePageTables;
 constexpr int kUnits = 0x10000;
 
 // Every unit of the basic plane through the code page and back. A surrogate has no bytes of
-// its own.
+// its own: a half alone, or a pair, which no such code page holds, is written as "?".
 bool BuildUnits(Tables& tables)
 {
     std::vector<Tables::Bytes> all(kUnits);
     for (int u = 0; u < kUnits; ++u) {
         wchar_t unit = static_cast<wchar_t>(u), back[2] = {};
-        char bytes[4] = {};
+        char bytes[4] = {'?'};
         int length = IsSurrogate(u) ? 1
                                     : WideCharToMultiByte(tables.codePage, 0, &unit, 1, bytes,
                                                           sizeof(bytes), nullptr, nullptr);
@@ -25,13 +25,11 @@ bool BuildUnits(Tables& tables)
             return false;
         bool held = MultiByteToWideChar(tables.codePage, 0, bytes, length, back, 2) == 1 &&
                     back[0] == unit;
-        Tables::Kind kind = IsSurrogate(u) ? Tables::kSurrogate
-                            : u == L'\n'   ? Tables::kLineFeed
-                            : held         ? Tables::kPlain
-                                           : Tables::kLacking;
+        Tables::Kind kind = u == L'\n' ? Tables::kLineFeed : held ? Tables::kPlain : Tables::kLacking;
         all[u] = {{bytes[0], bytes[1]}, static_cast<uint8_t>(length), kind};
     }
-    // Blocks that map alike are kept once.
+    // Blocks that map alike are kept once; the vector stops growing before any block's place
+    // is taken.
     size_t blockOf[256];
     for (int block = 0; block < 256; ++block) {
         const Tables::Bytes* first = &all[block * 256];
@@ -43,7 +41,6 @@ bool BuildUnits(Tables& tables)
             tables.unitBlocks.insert(tables.unitBlocks.end(), first, first + 256);
         blockOf[block] = found;
     }
-    // The vector has stopped growing: its blocks stay where they are.
     for (int block = 0; block < 256; ++block)
         tables.blockOfUnits[block] = &tables.unitBlocks[blockOf[block] * 256];
     return true;
@@ -59,8 +56,7 @@ Tables::Utf8 Utf8Of(UINT page, const char* bytes, int count, Tables::Kind kind)
         length = MultiByteToWideChar(page, 0, bytes, count, units, 4);
         kind = Tables::kLacking;
     }
-    Tables::Utf8 utf8 = {};
-    utf8.kind = kind;
+    Tables::Utf8 utf8 = {{}, 0, kind};
     utf8.length = static_cast<uint8_t>(std::max(
         0, WideCharToMultiByte(CP_UTF8, 0, units, std::max(length, 0), utf8.bytes,
                                sizeof(utf8.bytes), nullptr, nullptr)));
@@ -72,11 +68,8 @@ void BuildBytes(Tables& tables)
     UINT page = tables.codePage;
     for (int b = 0; b < 256; ++b) {
         char byte = static_cast<char>(b);
-        bool lead = tables.doubleByte && IsDBCSLeadByteEx(page, static_cast<BYTE>(b));
-        tables.utf8OfByte[b] = Utf8Of(page, &byte, 1, b == '\n' ? Tables::kLineFeed
-                                                      : lead    ? Tables::kLeadByte
-                                                                : Tables::kPlain);
-        if (!lead)
+        tables.utf8OfByte[b] = Utf8Of(page, &byte, 1, b == '\n' ? Tables::kLineFeed : Tables::kPlain);
+        if (!tables.doubleByte || !IsDBCSLeadByteEx(page, static_cast<BYTE>(b)))
             continue;
         // The lead alone, at a text's end or before a byte that is no trail byte.
         tables.utf8OfByte[b].kind = Tables::kLeadByte;
@@ -98,25 +91,21 @@ void BuildBytes(Tables& tables)
 const Tables::Utf8OfTwo* Tables::Utf8OfByteTwos() const
 {
     if (utf8OfTwo == nullptr && !doubleByte) {
-        auto built = std::make_unique<Utf8OfTwo[]>(kUnits);
+        // Value-initialised: every byte past an entry's length is zero.
+        utf8OfTwo = std::make_unique<Utf8OfTwo[]>(kUnits);
         for (unsigned two = 0; two < kUnits; ++two) {
             const Utf8& first = utf8OfByte[two & 0xFF];
             const Utf8& second = utf8OfByte[two >> 8];
-            Utf8OfTwo& entry = built[two];
-            entry = {};
+            Utf8OfTwo& entry = utf8OfTwo[two];
             // An LF second has its CR in the entry, unless the first byte is that CR.
-            bool crFirst = (two & 0xFF) == '\r', lineFeed = second.kind == kLineFeed;
+            size_t cr = second.kind == kLineFeed && (two & 0xFF) != '\r' ? 1 : 0;
             std::memcpy(entry.bytes, first.bytes, first.length);
-            size_t length = first.length;
-            if (lineFeed && !crFirst)
-                entry.bytes[length++] = '\r';
-            std::memcpy(entry.bytes + length, second.bytes, second.length);
-            length += second.length;
-            entry.length = first.kind == kPlain && (second.kind == kPlain || lineFeed)
-                               ? static_cast<uint8_t>(length)
+            std::memcpy(entry.bytes + first.length, "\r", cr);
+            std::memcpy(entry.bytes + first.length + cr, second.bytes, second.length);
+            entry.length = first.kind == kPlain && (second.kind == kPlain || second.kind == kLineFeed)
+                               ? static_cast<uint8_t>(first.length + cr + second.length)
                                : kByteByByte;
         }
-        utf8OfTwo = std::move(built);
     }
     return utf8OfTwo.get();
 }

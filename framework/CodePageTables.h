@@ -10,23 +10,23 @@
 // the life of the module. The module runs on one thread; so does the first use of each table.
 struct CodePageTables {
     // How a unit, a byte or a pair of bytes is written when it is not plain: it may be a line
-    // end, a character the other side lacks, a lead byte or the half of a surrogate pair.
-    enum Kind : uint8_t { kPlain, kLineFeed, kLacking, kLeadByte, kSurrogate };
+    // end, a character the other side lacks (a half of a surrogate pair among them), or a lead
+    // byte.
+    enum Kind : uint8_t { kPlain, kLineFeed, kLacking, kLeadByte };
 
+    // What one character becomes: its bytes, how many of them count, and its kind.
+    template <size_t kMaxBytes>
+    struct Encoded {
+        char bytes[kMaxBytes];
+        uint8_t length;
+        Kind kind;
+    };
     // A UTF-16 unit of the basic plane in the code page: its one or two bytes, a near match
     // or "?" where the code page lacks it.
-    struct Bytes {
-        char bytes[2];
-        uint8_t length;
-        Kind kind;
-    };
+    using Bytes = Encoded<2>;
     // A byte of the code page, or a lead byte with one trail byte, in UTF-8 (U+FFFD or the
     // system's own choice where the code page has no character for it).
-    struct Utf8 {
-        char bytes[3];
-        uint8_t length;
-        Kind kind;
-    };
+    using Utf8 = Encoded<3>;
     // Two bytes of a code page of one byte per character at once, its length last, so that
     // one copy of the entry puts the bytes in place; an LF second comes with the CR it needs.
     // A pair with an LF first (its CR depends on the byte before) or a byte the code page

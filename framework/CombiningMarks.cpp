@@ -1,7 +1,7 @@
 #include "CombiningMarks.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <bitset>
 #include <iterator>
 
 namespace {
@@ -64,30 +64,22 @@ constexpr CodePointRange kMarks[] = {
     {0x1E2EC, 0x1E2EF}, {0x1E8D0, 0x1E8D6}, {0x1E944, 0x1E94A},
 };
 
-// One bit for each code point of the basic plane, set from the table on first use: the scan
-// of a page asks once per unit, and most text lies far below the first mark.
-const uint32_t* BasicPlaneMarks()
-{
-    static uint32_t bits[0x10000 / 32];
-    static bool built = false;
-    if (!built) {
-        for (const CodePointRange& range : kMarks) {
-            for (char32_t c = range.first; c <= range.last && c < 0x10000; ++c)
-                bits[c / 32] |= 1u << (c % 32);
-        }
-        built = true;
-    }
-    return bits;
-}
-
 }  // namespace
 
 bool IsCombiningMark(char32_t codePoint)
 {
-    if (codePoint < kMarks[0].first)
-        return false;
+    // One bit for each code point of the basic plane, set from the table on first use: the
+    // scan of a page asks once per unit that may be a mark.
+    static const std::bitset<0x10000> basicPlane = [] {
+        std::bitset<0x10000> bits;
+        for (const CodePointRange& range : kMarks) {
+            for (char32_t c = range.first; c <= range.last && c < 0x10000; ++c)
+                bits.set(c);
+        }
+        return bits;
+    }();
     if (codePoint < 0x10000)
-        return (BasicPlaneMarks()[codePoint / 32] >> (codePoint % 32)) & 1u;
+        return basicPlane[codePoint];
     const CodePointRange* after =
         std::upper_bound(std::begin(kMarks), std::end(kMarks), codePoint,
                          [](char32_t c, const CodePointRange& range) { return c < range.first; });

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <bitset>
 #include <iterator>
 
 #include "CombiningMarks.h"
@@ -25,28 +25,7 @@ bool IsMarkAt(std::wstring_view text, size_t at)
     return IsCombiningMark(text[at]);
 }
 
-// One bit for each unit of the basic plane that the staging must look at: a NUL, a byte
-// order mark, a surrogate or a mark. Most text is none of these and is only copied.
-const uint32_t* SpecialUnits()
-{
-    static const uint32_t* const bits = [] {
-        static uint32_t built[0x10000 / 32];
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            if (c == 0 || c == kByteOrderMark || IsSurrogate(c) || IsCombiningMark(c))
-                built[c / 32] |= 1u << (c % 32);
-        }
-        return built;
-    }();
-    return bits;
-}
-
 using NormalizeStringProc = int(WINAPI*)(NORM_FORM, LPCWSTR, int, LPWSTR, int);
-
-NormalizeStringProc NormalizeStringIn(HMODULE module)
-{
-    return reinterpret_cast<NormalizeStringProc>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "NormalizeString")));
-}
 
 // The system's NormalizeString, found on first use: Windows 7 and later export it from
 // KERNEL32, Vista only from NORMALIZ.DLL in the system folder, and an import that the system
@@ -55,15 +34,16 @@ NormalizeStringProc NormalizeStringIn(HMODULE module)
 NormalizeStringProc SystemNormalizeString()
 {
     static const NormalizeStringProc normalizeString = [] {
-        NormalizeStringProc found = NormalizeStringIn(GetModuleHandleA("kernel32.dll"));
+        HMODULE module = GetModuleHandleA("kernel32.dll");
         char path[MAX_PATH + 16];
-        UINT length = found == nullptr ? GetSystemDirectoryA(path, MAX_PATH) : 0;
-        if (length > 0 && length < MAX_PATH) {
+        UINT length = GetSystemDirectoryA(path, MAX_PATH);
+        if (GetProcAddress(module, "NormalizeString") == nullptr && length > 0 &&
+            length < MAX_PATH) {
             lstrcatA(path, "\\normaliz.dll");
-            if (HMODULE library = LoadLibraryA(path))
-                found = NormalizeStringIn(library);
+            module = LoadLibraryA(path);
         }
-        return found;
+        FARPROC found = module != nullptr ? GetProcAddress(module, "NormalizeString") : nullptr;
+        return reinterpret_cast<NormalizeStringProc>(reinterpret_cast<void (*)()>(found));
     }();
     return normalizeString;
 }
@@ -84,11 +64,10 @@ size_t ComposeStretch(wchar_t* staged, size_t start, size_t length, size_t& grow
     if (composedCount <= 0)
         return length;
     size_t newCount = static_cast<size_t>(composedCount);
-    if (newCount > count) {
-        if (grown + (newCount - count) > kLongest)
-            return length;
-        grown += newCount - count;
-    }
+    size_t growth = newCount > count ? newCount - count : 0;
+    if (grown + growth > kLongest)
+        return length;
+    grown += growth;
     std::copy(composed, composed + composedCount, staged + start);
     return start + newCount;
 }
@@ -123,10 +102,17 @@ bool ComposedChunks::Next(wchar_t* staged, size_t& length, size_t& replaced)
     bool stretchHasMarks = insideLongStretch_;
     bool stretchTooLong = insideLongStretch_;
     size_t grown = 0;
-    const uint32_t* special = SpecialUnits();
+    // One bit for each unit of the basic plane that the staging must look at: a NUL, a byte
+    // order mark, a surrogate or a mark. Most text is none of these and is only copied.
+    static const std::bitset<0x10000> special = [] {
+        std::bitset<0x10000> bits;
+        for (char32_t c = 0; c < 0x10000; ++c)
+            bits[c] = c == 0 || c == kByteOrderMark || IsSurrogate(c) || IsCombiningMark(c);
+        return bits;
+    }();
     for (size_t i = 0; i < chunk.size(); ++i) {
         wchar_t unit = chunk[i];
-        if (!stretchHasMarks && !((special[unit / 32] >> (unit % 32)) & 1u)) {
+        if (!stretchHasMarks && !special[unit]) {
             stretchStart = length;
             staged[length++] = unit;
             continue;

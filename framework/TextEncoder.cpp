@@ -12,114 +12,87 @@ namespace {
 
 using Tables = CodePageTables;
 
-// Bytes of a text taken at a time into the file's buffer, which then needs room for three
-// bytes of each (the UTF-8 of one byte), the longest character after the last, and the spare
-// bytes of an entry's copy.
+// Bytes of a text taken at a time into the file's buffer; pieces this small let the buffer
+// fill up before it is written. A piece needs room for three bytes of each of its bytes (the
+// UTF-8 of one byte) and the spare bytes of an entry's copy.
 constexpr size_t kPieceBytes = 4096;
 constexpr size_t kPieceRoom = 3 * kPieceBytes + 8;
 // UTF-16 needs three bytes a unit at most, a surrogate pair four for its two.
 constexpr size_t kStagedRoom = 3 * ComposedChunks::kStagedUnits;
 
-// A text already in the file's code page, four bytes a step: a word without an LF is one
-// copy, only a word with one goes byte by byte. No trail byte of a code page of two bytes a
-// character is ever a CR or an LF.
-void CopyWithLineEnds(CStdioFile& file, std::string_view text)
+// text[at, end) of a text already in the file's code page at `next`, four bytes a step: a
+// word without an LF is one copy, only a word with one goes byte by byte. No trail byte of a
+// code page of two bytes a character is ever a CR or an LF.
+size_t CopyWithLineEnds(std::string_view text, size_t at, size_t end, char*& next)
 {
     const char* const first = text.data();
-    const char* const last = first + text.size();
-    for (const char* from = first; from < last;) {
-        // Room for two bytes of each (all LFs) at most; pieces this small let the file's
-        // buffer fill up before it is written.
-        const char* const stop = from + std::min(kPieceBytes, static_cast<size_t>(last - from));
-        char* const out = file.Reserve(2 * static_cast<size_t>(stop - from));
-        if (out == nullptr)
-            return;
-        char* next = out;
-        while (from < stop) {
-            uint32_t word = 0;
-            if (stop - from >= 4) {
-                std::memcpy(&word, from, 4);
-                uint32_t lineFeeds = word ^ 0x0A0A0A0Au;
-                if (((lineFeeds - 0x01010101u) & ~lineFeeds & 0x80808080u) == 0) {
-                    std::memcpy(next, &word, 4);
-                    next += 4;
-                    from += 4;
-                    continue;
-                }
-            }
-            for (const char* wordEnd = std::min(from + 4, stop); from < wordEnd; ++from) {
-                if (*from == '\n' && (from == first || from[-1] != '\r'))
-                    *next++ = '\r';
-                *next++ = *from;
+    const char* from = first + at;
+    const char* const stop = first + end;
+    while (from < stop) {
+        uint32_t word = 0;
+        if (stop - from >= 4) {
+            std::memcpy(&word, from, 4);
+            uint32_t lineFeeds = word ^ 0x0A0A0A0Au;
+            if (((lineFeeds - 0x01010101u) & ~lineFeeds & 0x80808080u) == 0) {
+                std::memcpy(next, &word, 4);
+                next += 4;
+                from += 4;
+                continue;
             }
         }
-        file.Commit(static_cast<size_t>(next - out));
-    }
-}
-
-// The character at text[at], a lead byte with its trail byte included, in UTF-8 at `next`;
-// returns how many bytes of the text it took. A lead byte at the text's end or before a byte
-// that makes no character with it is written alone, as the system converts it, and counted.
-inline size_t PutUtf8OfBytes(const Tables& tables, std::string_view text, size_t at, char*& next,
-                             size_t& replaced)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const Tables::Utf8* entry = &tables.utf8OfByte[bytes[at]];
-    size_t taken = 1;
-    if (entry->kind == Tables::kLineFeed) {
-        if (at == 0 || bytes[at - 1] != '\r')
-            *next++ = '\r';
-    } else if (entry->kind == Tables::kLeadByte) {
-        const Tables::Utf8* pair =
-            at + 1 < text.size()
-                ? &tables.utf8OfLeadAndTrail[tables.blockOfLead[bytes[at]] * 256u + bytes[at + 1]]
-                : nullptr;
-        if (pair != nullptr && pair->kind != Tables::kLeadByte) {
-            entry = pair;
-            taken = 2;
-        } else {
-            ++replaced;
+        for (const char* wordEnd = std::min(from + 4, stop); from < wordEnd; ++from) {
+            if (*from == '\n' && (from == first || from[-1] != '\r'))
+                *next++ = '\r';
+            *next++ = *from;
         }
     }
-    if (entry->kind == Tables::kLacking)
-        ++replaced;
-    // The bytes and the length in one copy; the length's byte is written over next.
-    std::memcpy(next, entry, sizeof(entry->bytes) + 1);
-    next += entry->length;
-    return taken;
+    return end;
 }
 
-// A text in the code page into UTF-8, a piece at a time; a code page of one byte a character
-// goes two bytes a step through the table of pairs, where nearly every step is one copy.
-size_t BytesToUtf8(CStdioFile& file, std::string_view text, const Tables& tables)
+// text[at, end) of a text in the code page in UTF-8 at `next`; returns where it stopped, one
+// byte past `end` where the piece's last byte is a lead byte that takes its trail byte along.
+// A code page of one byte a character goes two bytes a step through the table of pairs, where
+// nearly every step is one copy; what that table leaves to single bytes, and every byte of a
+// code page of two bytes a character, goes through the table of bytes. A lead byte at the
+// text's end or before a byte that makes no character with it is written alone, as the
+// system converts it, and counted.
+size_t BytesToUtf8(const Tables& tables, std::string_view text, size_t at, size_t end,
+                   char*& next, size_t& replaced)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const Tables::Utf8OfTwo* twos = tables.Utf8OfByteTwos();
-    size_t replaced = 0;
-    for (size_t at = 0; at < text.size();) {
-        char* const out = file.Reserve(kPieceRoom);
-        if (out == nullptr)
-            break;
-        char* next = out;
-        size_t end = at + std::min(kPieceBytes, text.size() - at);
-        if (twos != nullptr) {
-            for (; at + 2 <= end; at += 2) {
-                const Tables::Utf8OfTwo& two = twos[bytes[at] | bytes[at + 1] << 8];
-                if (two.length != Tables::kByteByByte) {
-                    std::memcpy(next, &two, sizeof(two));
-                    next += two.length;
-                    continue;
-                }
-                PutUtf8OfBytes(tables, text, at, next, replaced);
-                PutUtf8OfBytes(tables, text, at + 1, next, replaced);
+    while (at < end) {
+        if (twos != nullptr && at + 1 < end) {
+            const Tables::Utf8OfTwo& two = twos[bytes[at] | bytes[at + 1] << 8];
+            if (two.length != Tables::kByteByByte) {
+                std::memcpy(next, &two, sizeof(two));
+                next += two.length;
+                at += 2;
+                continue;
             }
         }
-        // The lead byte of a piece's last character takes its trail byte along.
-        while (at < end)
-            at += PutUtf8OfBytes(tables, text, at, next, replaced);
-        file.Commit(static_cast<size_t>(next - out));
+        const Tables::Utf8* entry = &tables.utf8OfByte[bytes[at]];
+        if (entry->kind == Tables::kLineFeed && (at == 0 || bytes[at - 1] != '\r'))
+            *next++ = '\r';
+        if (entry->kind == Tables::kLeadByte) {
+            const Tables::Utf8* pair =
+                at + 1 < text.size()
+                    ? &tables.utf8OfLeadAndTrail[tables.blockOfLead[bytes[at]] * 256u + bytes[at + 1]]
+                    : nullptr;
+            if (pair != nullptr && pair->kind != Tables::kLeadByte) {
+                entry = pair;
+                ++at;
+            } else {
+                ++replaced;
+            }
+        }
+        replaced += entry->kind == Tables::kLacking ? 1 : 0;
+        // The bytes and the length in one copy; the length's byte is written over next.
+        std::memcpy(next, entry, sizeof(entry->bytes) + 1);
+        next += entry->length;
+        ++at;
     }
-    return replaced;
+    return at;
 }
 
 // Composed UTF-16 into the code page by table, one unit a step. `previous` is the last unit
@@ -136,21 +109,15 @@ size_t UnitsToCodePage(const Tables& tables, const wchar_t* units, size_t length
         } else if (entry.kind == Tables::kLineFeed) {
             if (previous != L'\r')
                 *next++ = '\r';
-        } else if (entry.kind == Tables::kSurrogate) {
-            // No code page of two bytes a character at most holds a code point outside the
-            // basic plane: a pair is one "?", or nothing for a mark, as a lone half is "?".
-            ++replaced;
-            bool pair = IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(units[i + 1]);
-            if (!pair || !IsCombiningMark(CodePointOfPair(unit, units[i + 1]))) {
-                *next++ = '?';
-                previous = unit;
-            }
-            i += pair ? 1 : 0;
-            continue;
         } else {
             ++replaced;
-            // A mark left over from composing is left out rather than written as "?".
-            if (IsCombiningMark(unit) && !IsConjoiningJamo(unit))
+            // No code page of two bytes a character at most holds a code point outside the
+            // basic plane: a pair is one "?", as a lone half is. A mark left over from
+            // composing is left out rather than written as "?".
+            char32_t c = unit;
+            if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(units[i + 1]))
+                c = CodePointOfPair(unit, units[++i]);
+            if (IsCombiningMark(c) && !IsConjoiningJamo(c))
                 continue;
         }
         std::memcpy(next, entry.bytes, sizeof(entry.bytes));
@@ -171,24 +138,20 @@ size_t UnitsToUtf8(const wchar_t* units, size_t length, char* out, wchar_t& prev
             if (c == L'\n' && previous != L'\r')
                 *next++ = '\r';
             *next++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *next++ = static_cast<char>(0xC0 | (c >> 6));
-            *next++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(units[i + 1])) {
-            c = CodePointOfPair(units[i], units[i + 1]);
-            ++i;
-            *next++ = static_cast<char>(0xF0 | (c >> 18));
-            *next++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *next++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            if (IsSurrogate(c)) {
+            if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(units[i + 1])) {
+                c = CodePointOfPair(units[i], units[i + 1]);
+                ++i;
+            } else if (IsSurrogate(c)) {
                 c = 0xFFFD;
                 ++replaced;
             }
-            *next++ = static_cast<char>(0xE0 | (c >> 12));
-            *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *next++ = static_cast<char>(0x80 | (c & 0x3F));
+            // The lead byte: a 1 bit for each byte, a 0, then the top bits; each byte after
+            // it: 10 and six bits.
+            int after = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+            *next++ = static_cast<char>((0xFF00 >> (after + 1)) | (c >> (6 * after)));
+            while (after-- > 0)
+                *next++ = static_cast<char>(0x80 | ((c >> (6 * after)) & 0x3F));
         }
         previous = units[i];
     }
@@ -199,11 +162,21 @@ size_t UnitsToUtf8(const wchar_t* units, size_t length, char* out, wchar_t& prev
 
 size_t TextEncoder::Encode(CStdioFile& file, std::string_view text) const
 {
-    if (CopiesByteTexts()) {
-        CopyWithLineEnds(file, text);
-        return 0;
+    if (!CopiesByteTexts() && tables_ == nullptr)
+        return text.size();
+    size_t replaced = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = at + std::min(kPieceBytes, text.size() - at);
+        // A copy needs room for two bytes of each at most (all LFs).
+        char* const out = file.Reserve(CopiesByteTexts() ? 2 * (end - at) : kPieceRoom);
+        if (out == nullptr)
+            break;
+        char* next = out;
+        at = CopiesByteTexts() ? CopyWithLineEnds(text, at, end, next)
+                               : BytesToUtf8(*tables_, text, at, end, next, replaced);
+        file.Commit(static_cast<size_t>(next - out));
     }
-    return tables_ != nullptr ? BytesToUtf8(file, text, *tables_) : text.size();
+    return replaced;
 }
 
 size_t TextEncoder::Encode(CStdioFile& file, std::wstring_view text) const
