@@ -10,14 +10,15 @@ constexpr std::wstring_view kTrimmedUnits(L" \t\n\v\f\r\0\xFEFF", 8);
 std::wstring_view ConvertedTextOf(BSTR text)
 {
     std::wstring_view whole(text, text != nullptr ? SysStringLen(text) : 0);
-    size_t end = whole.find_last_not_of(L'\0');
-    return whole.substr(0, end == std::wstring_view::npos ? 0 : end + 1);
+    // Nothing but NULs: npos, and npos + 1 is 0.
+    return whole.substr(0, whole.find_last_not_of(L'\0') + 1);
 }
 
 std::wstring_view TrimConvertedText(std::wstring_view text)
 {
-    size_t first = text.find_first_not_of(kTrimmedUnits);
-    if (first == std::wstring_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kTrimmedUnits) + 1 - first);
+    // A text of trimmed units only gives npos, and npos + 1 is 0. Once the end is trimmed, a
+    // text that is not empty ends in a unit that is not trimmed, which the search from the
+    // front then finds.
+    text = text.substr(0, text.find_last_not_of(kTrimmedUnits) + 1);
+    return text.empty() ? text : text.substr(text.find_first_not_of(kTrimmedUnits));
 }

@@ -1,6 +1,5 @@
 #include "CodePageTables.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "Utf16.h"
@@ -25,7 +24,8 @@ bool BuildUnits(Tables& tables)
             return false;
         bool held = MultiByteToWideChar(tables.codePage, 0, bytes, length, back, 2) == 1 &&
                     back[0] == unit;
-        Tables::Kind kind = u == L'\n' ? Tables::kLineFeed : held ? Tables::kPlain : Tables::kLacking;
+        Tables::Kind kind =
+            u == L'\n' ? Tables::kLineFeed : held ? Tables::kPlain : Tables::kLacking;
         all[u] = {{bytes[0], bytes[1]}, static_cast<uint8_t>(length), kind};
     }
     // Blocks that map alike are kept once; the vector stops growing before any block's place
@@ -52,14 +52,15 @@ Tables::Utf8 Utf8Of(UINT page, const char* bytes, int count, Tables::Kind kind)
 {
     wchar_t units[4] = {};
     int length = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes, count, units, 4);
-    if (length <= 0) {
+    if (length == 0) {
         length = MultiByteToWideChar(page, 0, bytes, count, units, 4);
         kind = Tables::kLacking;
     }
+    // Both conversions give 0 when they fail, never a negative length (-1 would be read as a
+    // text up to its NUL): no units give no bytes.
     Tables::Utf8 utf8 = {{}, 0, kind};
-    utf8.length = static_cast<uint8_t>(std::max(
-        0, WideCharToMultiByte(CP_UTF8, 0, units, std::max(length, 0), utf8.bytes,
-                               sizeof(utf8.bytes), nullptr, nullptr)));
+    utf8.length = static_cast<uint8_t>(WideCharToMultiByte(
+        CP_UTF8, 0, units, length, utf8.bytes, sizeof(utf8.bytes), nullptr, nullptr));
     return utf8;
 }
 
@@ -68,7 +69,8 @@ void BuildBytes(Tables& tables)
     UINT page = tables.codePage;
     for (int b = 0; b < 256; ++b) {
         char byte = static_cast<char>(b);
-        tables.utf8OfByte[b] = Utf8Of(page, &byte, 1, b == '\n' ? Tables::kLineFeed : Tables::kPlain);
+        tables.utf8OfByte[b] =
+            Utf8Of(page, &byte, 1, b == '\n' ? Tables::kLineFeed : Tables::kPlain);
         if (!tables.doubleByte || !IsDBCSLeadByteEx(page, static_cast<BYTE>(b)))
             continue;
         // The lead alone, at a text's end or before a byte that is no trail byte.
@@ -102,9 +104,10 @@ const Tables::Utf8OfTwo* Tables::Utf8OfByteTwos() const
             std::memcpy(entry.bytes, first.bytes, first.length);
             std::memcpy(entry.bytes + first.length, "\r", cr);
             std::memcpy(entry.bytes + first.length + cr, second.bytes, second.length);
-            entry.length = first.kind == kPlain && (second.kind == kPlain || second.kind == kLineFeed)
-                               ? static_cast<uint8_t>(first.length + cr + second.length)
-                               : kByteByByte;
+            bool plain =
+                first.kind == kPlain && (second.kind == kPlain || second.kind == kLineFeed);
+            entry.length = plain ? static_cast<uint8_t>(first.length + cr + second.length)
+                                 : kByteByByte;
         }
     }
     return utf8OfTwo.get();

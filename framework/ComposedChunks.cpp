@@ -20,42 +20,35 @@ bool IsPairAt(std::wstring_view text, size_t at)
 
 bool IsMarkAt(std::wstring_view text, size_t at)
 {
-    if (IsPairAt(text, at))
-        return IsCombiningMark(CodePointOfPair(text[at], text[at + 1]));
-    return IsCombiningMark(text[at]);
+    return IsCombiningMark(IsPairAt(text, at) ? CodePointOfPair(text[at], text[at + 1]) : text[at]);
 }
 
 using NormalizeStringProc = int(WINAPI*)(NORM_FORM, LPCWSTR, int, LPWSTR, int);
-
-// The system's NormalizeString, found on first use: Windows 7 and later export it from
-// KERNEL32, Vista only from NORMALIZ.DLL in the system folder, and an import that the system
-// lacks would keep the whole module from loading. Null where neither has it: text is then
-// written uncomposed. The library stays loaded for the life of the process, as system DLLs do.
-NormalizeStringProc SystemNormalizeString()
-{
-    static const NormalizeStringProc normalizeString = [] {
-        HMODULE module = GetModuleHandleA("kernel32.dll");
-        char path[MAX_PATH + 16];
-        UINT length = GetSystemDirectoryA(path, MAX_PATH);
-        if (GetProcAddress(module, "NormalizeString") == nullptr && length > 0 &&
-            length < MAX_PATH) {
-            lstrcatA(path, "\\normaliz.dll");
-            module = LoadLibraryA(path);
-        }
-        FARPROC found = module != nullptr ? GetProcAddress(module, "NormalizeString") : nullptr;
-        return reinterpret_cast<NormalizeStringProc>(reinterpret_cast<void (*)()>(found));
-    }();
-    return normalizeString;
-}
 
 // Composes staged[start, length) in place; returns the new length. A stretch that is too
 // long, holds a lone surrogate (which NormalizeString refuses) or would grow the chunk beyond
 // its room stays as it is; `grown` keeps what the chunk's stretches have added so far.
 size_t ComposeStretch(wchar_t* staged, size_t start, size_t length, size_t& grown)
 {
+    // The system's NormalizeString, found on first use: Windows 7 and later export it from
+    // KERNEL32, Vista only from NORMALIZ.DLL in the system folder, and an import that the
+    // system lacks would keep the whole module from loading. Null where neither has it: text
+    // is then written uncomposed. The library stays loaded for the life of the process, as
+    // system DLLs do.
+    static const NormalizeStringProc normalizeString = [] {
+        HMODULE module = GetModuleHandleA("kernel32.dll");
+        char path[MAX_PATH + 16];
+        UINT pathLength = GetSystemDirectoryA(path, MAX_PATH);
+        if (GetProcAddress(module, "NormalizeString") == nullptr && pathLength > 0 &&
+            pathLength < MAX_PATH) {
+            lstrcatA(path, "\\normaliz.dll");
+            module = LoadLibraryA(path);
+        }
+        FARPROC found = module != nullptr ? GetProcAddress(module, "NormalizeString") : nullptr;
+        return reinterpret_cast<NormalizeStringProc>(reinterpret_cast<void (*)()>(found));
+    }();
     constexpr size_t kLongest = ComposedChunks::kLongestStretch;
     size_t count = length - start;
-    NormalizeStringProc normalizeString = SystemNormalizeString();
     if (count > kLongest || normalizeString == nullptr)
         return length;
     wchar_t composed[3 * kLongest];
@@ -80,8 +73,8 @@ size_t ComposedChunks::ChunkEnd()
 {
     const size_t size = text_.size();
     size_t end = start_ + std::min(kChunkUnits, size - start_);
-    if (end < size && ((IsHighSurrogate(text_[end - 1]) && IsLowSurrogate(text_[end])) ||
-                       (text_[end - 1] == L'\r' && text_[end] == L'\n')))
+    if (end < size &&
+        (IsPairAt(text_, end - 1) || (text_[end - 1] == L'\r' && text_[end] == L'\n')))
         ++end;
     size_t marksEnd = std::min(size, end + kLongestStretch);
     while (end < marksEnd && IsMarkAt(text_, end))

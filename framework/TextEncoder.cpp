@@ -74,19 +74,16 @@ size_t BytesToUtf8(const Tables& tables, std::string_view text, size_t at, size_
         const Tables::Utf8* entry = &tables.utf8OfByte[bytes[at]];
         if (entry->kind == Tables::kLineFeed && (at == 0 || bytes[at - 1] != '\r'))
             *next++ = '\r';
-        if (entry->kind == Tables::kLeadByte) {
-            const Tables::Utf8* pair =
-                at + 1 < text.size()
-                    ? &tables.utf8OfLeadAndTrail[tables.blockOfLead[bytes[at]] * 256u + bytes[at + 1]]
-                    : nullptr;
-            if (pair != nullptr && pair->kind != Tables::kLeadByte) {
-                entry = pair;
+        if (entry->kind == Tables::kLeadByte && at + 1 < text.size()) {
+            const Tables::Utf8& pair =
+                tables.utf8OfLeadAndTrail[tables.blockOfLead[bytes[at]] * 256u + bytes[at + 1]];
+            if (pair.kind != Tables::kLeadByte) {
+                entry = &pair;
                 ++at;
-            } else {
-                ++replaced;
             }
         }
-        replaced += entry->kind == Tables::kLacking ? 1 : 0;
+        // A lead byte still alone, like a character the code page lacks, is counted.
+        replaced += entry->kind == Tables::kLacking || entry->kind == Tables::kLeadByte ? 1 : 0;
         // The bytes and the length in one copy; the length's byte is written over next.
         std::memcpy(next, entry, sizeof(entry->bytes) + 1);
         next += entry->length;
@@ -139,10 +136,9 @@ size_t UnitsToUtf8(const wchar_t* units, size_t length, char* out, wchar_t& prev
                 *next++ = '\r';
             *next++ = static_cast<char>(c);
         } else {
-            if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(units[i + 1])) {
-                c = CodePointOfPair(units[i], units[i + 1]);
-                ++i;
-            } else if (IsSurrogate(c)) {
+            if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(units[i + 1]))
+                c = CodePointOfPair(static_cast<wchar_t>(c), units[++i]);
+            else if (IsSurrogate(c)) {
                 c = 0xFFFD;
                 ++replaced;
             }
