@@ -28,8 +28,7 @@ bool BuildUnits(Tables& tables)
             u == L'\n' ? Tables::kLineFeed : held ? Tables::kPlain : Tables::kLacking;
         all[u] = {{bytes[0], bytes[1]}, static_cast<uint8_t>(length), kind};
     }
-    // Blocks that map alike are kept once; the vector stops growing before any block's place
-    // is taken.
+    // Blocks that map alike are kept once.
     size_t blockOf[256];
     for (int block = 0; block < 256; ++block) {
         const Tables::Bytes* first = &all[block * 256];
@@ -41,6 +40,7 @@ bool BuildUnits(Tables& tables)
             tables.unitBlocks.insert(tables.unitBlocks.end(), first, first + 256);
         blockOf[block] = found;
     }
+    // The vector has stopped growing: its blocks stay where they are.
     for (int block = 0; block < 256; ++block)
         tables.blockOfUnits[block] = &tables.unitBlocks[blockOf[block] * 256];
     return true;

@@ -62,15 +62,15 @@ size_t BytesToUtf8(const Tables& tables, std::string_view text, size_t at, size_
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const Tables::Utf8OfTwo* twos = tables.Utf8OfByteTwos();
     while (at < end) {
-        if (twos != nullptr && at + 1 < end) {
+        for (; twos != nullptr && at + 1 < end; at += 2) {
             const Tables::Utf8OfTwo& two = twos[bytes[at] | bytes[at + 1] << 8];
-            if (two.length != Tables::kByteByByte) {
-                std::memcpy(next, &two, sizeof(two));
-                next += two.length;
-                at += 2;
-                continue;
-            }
+            if (two.length == Tables::kByteByByte)
+                break;
+            std::memcpy(next, &two, sizeof(two));
+            next += two.length;
         }
+        if (at == end)
+            break;
         const Tables::Utf8* entry = &tables.utf8OfByte[bytes[at]];
         if (entry->kind == Tables::kLineFeed && (at == 0 || bytes[at - 1] != '\r'))
             *next++ = '\r';
@@ -135,6 +135,11 @@ size_t UnitsToUtf8(const wchar_t* units, size_t length, char* out, wchar_t& prev
             if (c == L'\n' && previous != L'\r')
                 *next++ = '\r';
             *next++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            // The most frequent length beyond ASCII (Cyrillic, Greek, Latin with marks) is
+            // written straight.
+            *next++ = static_cast<char>(0xC0 | (c >> 6));
+            *next++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
             if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(units[i + 1]))
                 c = CodePointOfPair(static_cast<wchar_t>(c), units[++i]);
@@ -144,7 +149,7 @@ size_t UnitsToUtf8(const wchar_t* units, size_t length, char* out, wchar_t& prev
             }
             // The lead byte: a 1 bit for each byte, a 0, then the top bits; each byte after
             // it: 10 and six bits.
-            int after = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+            int after = c < 0x10000 ? 2 : 3;
             *next++ = static_cast<char>((0xFF00 >> (after + 1)) | (c >> (6 * after)));
             while (after-- > 0)
                 *next++ = static_cast<char>(0x80 | ((c >> (6 * after)) & 0x3F));
