@@ -20,45 +20,54 @@ constexpr size_t kPieceRoom = 3 * kPieceBytes + 8;
 // UTF-16 needs three bytes a unit at most, a surrogate pair four for its two.
 constexpr size_t kStagedRoom = 3 * ComposedChunks::kStagedUnits;
 
-// text[at, end) of a text already in the file's code page at `next`, four bytes a step: a
-// word without an LF is one copy, only a word with one goes byte by byte. No trail byte of a
-// code page of two bytes a character is ever a CR or an LF.
-size_t CopyWithLineEnds(std::string_view text, size_t at, size_t end, char*& next)
+// A text already in the file's code page, four bytes a step: a word without an LF is one
+// copy, only a word with one goes byte by byte. No trail byte of a code page of two bytes a
+// character is ever a CR or an LF.
+void CopyWithLineEnds(CStdioFile& file, std::string_view text)
 {
     const char* const first = text.data();
-    const char* from = first + at;
-    const char* const stop = first + end;
-    while (from < stop) {
-        uint32_t word = 0;
-        if (stop - from >= 4) {
-            std::memcpy(&word, from, 4);
-            uint32_t lineFeeds = word ^ 0x0A0A0A0Au;
-            if (((lineFeeds - 0x01010101u) & ~lineFeeds & 0x80808080u) == 0) {
-                std::memcpy(next, &word, 4);
-                next += 4;
-                from += 4;
-                continue;
+    const char* const last = first + text.size();
+    for (const char* from = first; from < last;) {
+        // Room for two bytes of each (all LFs) at most.
+        const char* const stop = from + std::min(kPieceBytes, static_cast<size_t>(last - from));
+        char* const out = file.Reserve(2 * static_cast<size_t>(stop - from));
+        if (out == nullptr)
+            return;
+        char* next = out;
+        while (from < stop) {
+            uint32_t word = 0;
+            if (stop - from >= 4) {
+                std::memcpy(&word, from, 4);
+                uint32_t lineFeeds = word ^ 0x0A0A0A0Au;
+                if (((lineFeeds - 0x01010101u) & ~lineFeeds & 0x80808080u) == 0) {
+                    std::memcpy(next, &word, 4);
+                    next += 4;
+                    from += 4;
+                    continue;
+                }
+            }
+            for (const char* wordEnd = std::min(from + 4, stop); from < wordEnd; ++from) {
+                if (*from == '\n' && (from == first || from[-1] != '\r'))
+                    *next++ = '\r';
+                *next++ = *from;
             }
         }
-        for (const char* wordEnd = std::min(from + 4, stop); from < wordEnd; ++from) {
-            if (*from == '\n' && (from == first || from[-1] != '\r'))
-                *next++ = '\r';
-            *next++ = *from;
-        }
+        file.Commit(static_cast<size_t>(next - out));
     }
-    return end;
 }
 
-// text[at, end) of a text in the code page in UTF-8 at `next`; returns where it stopped, one
-// byte past `end` where the piece's last byte is a lead byte that takes its trail byte along.
-// A code page of one byte a character goes two bytes a step through the table of pairs, where
-// nearly every step is one copy; what that table leaves to single bytes, and every byte of a
-// code page of two bytes a character, goes through the table of bytes. A lead byte at the
-// text's end or before a byte that makes no character with it is written alone, as the
-// system converts it, and counted.
+// text[at, end) of a text in the code page in UTF-8 at `out`, which it moves past what it
+// wrote; returns where it stopped, one byte past `end` where the piece's last byte is a lead
+// byte that takes its trail byte along. A code page of one byte a character goes two bytes a
+// step through the table of pairs, where nearly every step is one copy; what that table
+// leaves to single bytes, and every byte of a code page of two bytes a character, goes
+// through the table of bytes. A lead byte at the text's end or before a byte that makes no
+// character with it is written alone, as the system converts it, and counted.
 size_t BytesToUtf8(const Tables& tables, std::string_view text, size_t at, size_t end,
-                   char*& next, size_t& replaced)
+                   char*& out, size_t& replaced)
 {
+    // A local place to write, as in CopyWithLineEnds.
+    char* next = out;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const Tables::Utf8OfTwo* twos = tables.Utf8OfByteTwos();
     while (at < end) {
@@ -89,6 +98,7 @@ size_t BytesToUtf8(const Tables& tables, std::string_view text, size_t at, size_
         next += entry->length;
         ++at;
     }
+    out = next;
     return at;
 }
 
@@ -136,23 +146,23 @@ size_t UnitsToUtf8(const wchar_t* units, size_t length, char* out, wchar_t& prev
                 *next++ = '\r';
             *next++ = static_cast<char>(c);
         } else if (c < 0x800) {
-            // The most frequent length beyond ASCII (Cyrillic, Greek, Latin with marks) is
-            // written straight.
             *next++ = static_cast<char>(0xC0 | (c >> 6));
             *next++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(units[i + 1])) {
+            c = CodePointOfPair(units[i], units[i + 1]);
+            ++i;
+            *next++ = static_cast<char>(0xF0 | (c >> 18));
+            *next++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(units[i + 1]))
-                c = CodePointOfPair(static_cast<wchar_t>(c), units[++i]);
-            else if (IsSurrogate(c)) {
+            if (IsSurrogate(c)) {
                 c = 0xFFFD;
                 ++replaced;
             }
-            // The lead byte: a 1 bit for each byte, a 0, then the top bits; each byte after
-            // it: 10 and six bits.
-            int after = c < 0x10000 ? 2 : 3;
-            *next++ = static_cast<char>((0xFF00 >> (after + 1)) | (c >> (6 * after)));
-            while (after-- > 0)
-                *next++ = static_cast<char>(0x80 | ((c >> (6 * after)) & 0x3F));
+            *next++ = static_cast<char>(0xE0 | (c >> 12));
+            *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (c & 0x3F));
         }
         previous = units[i];
     }
@@ -163,18 +173,20 @@ size_t UnitsToUtf8(const wchar_t* units, size_t length, char* out, wchar_t& prev
 
 size_t TextEncoder::Encode(CStdioFile& file, std::string_view text) const
 {
-    if (!CopiesByteTexts() && tables_ == nullptr)
+    if (CopiesByteTexts()) {
+        CopyWithLineEnds(file, text);
+        return 0;
+    }
+    if (tables_ == nullptr)
         return text.size();
     size_t replaced = 0;
     for (size_t at = 0; at < text.size();) {
-        size_t end = at + std::min(kPieceBytes, text.size() - at);
-        // A copy needs room for two bytes of each at most (all LFs).
-        char* const out = file.Reserve(CopiesByteTexts() ? 2 * (end - at) : kPieceRoom);
+        char* const out = file.Reserve(kPieceRoom);
         if (out == nullptr)
             break;
         char* next = out;
-        at = CopiesByteTexts() ? CopyWithLineEnds(text, at, end, next)
-                               : BytesToUtf8(*tables_, text, at, end, next, replaced);
+        at = BytesToUtf8(*tables_, text, at, at + std::min(kPieceBytes, text.size() - at), next,
+                         replaced);
         file.Commit(static_cast<size_t>(next - out));
     }
     return replaced;
