@@ -371,13 +371,11 @@ ReadEnd ReadPieces(PageFile& file, std::string& buffer, Take take)
 }
 
 // A text file read piece by piece into the ANSI code page, so that a large page costs its
-// ANSI text and one piece, never a whole wide copy: each piece's text goes to `take(text)`,
-// which may refuse it. A byte order mark is dropped when the file's reading starts at the
-// file's start (`atStart`). Refused when the text is not UTF-8; it needs its wide text when it
-// holds a NUL or a character the code page lacks.
-template <class Take>
+// ANSI text and one piece, never a whole wide copy. A byte order mark is dropped when the
+// reading starts at the file's start (`atStart`). Refused when the text is not UTF-8; it needs
+// its wide text when it holds a NUL or a character the code page lacks.
 ReadEnd ReadUtf8Text(PageFile& file, bool atStart, std::string& buffer, std::wstring& wide,
-                     std::string& ansi, Take take)
+                     std::string& content)
 {
     bool first = atStart;
     bool held = true;
@@ -388,22 +386,17 @@ ReadEnd ReadUtf8Text(PageFile& file, bool atStart, std::string& buffer, std::wst
         left = CutSequenceLength(piece);
         piece.remove_suffix(left);
         held = held && piece.find('\0') == std::string_view::npos;
-        return held && HostText::AppendAsAnsi(piece, CP_UTF8, true, wide, ansi, held) && held &&
-               take(ansi);
+        return held && HostText::AppendAsAnsi(piece, CP_UTF8, true, wide, content, held) && held;
     });
     return held ? end : ReadEnd::kNeedsWideText;
 }
 
-ReadEnd ReadUtf8Text(PageFile& file, std::string& buffer, std::wstring& wide,
-                     std::string& content)
-{
-    return ReadUtf8Text(file, true, buffer, wide, content, [](const std::string&) { return true; });
-}
-
 // The smallest piece a large UTF-8 text page is cut into: a thread's start costs about what
-// decoding a few hundred KB does, and each piece's reader holds buffers of a few MB.
+// decoding a few hundred KB does. Each piece's reader reads kPieceReadSize at a time and holds
+// about three times that in buffers beside the piece's text.
 constexpr uint64_t kSmallestPiece = 4 * 1024 * 1024;
 constexpr size_t kMostPieces = 8;
+constexpr size_t kPieceReadSize = 256 * 1024;
 
 // How many pieces a UTF-8 text page of `size` bytes is read in at once: one for each
 // processor the process may run on, each at least kSmallestPiece, at most kMostPieces.
@@ -438,34 +431,25 @@ bool CharacterStartNear(PageFile& file, uint64_t at, uint64_t& start)
 
 // What one piece's reader did.
 struct PieceRead {
-    bool whole = false;   // read, every character held by the ANSI code page, no NUL
+    bool whole = false;  // read, every character held by the ANSI code page, no NUL
     bool outOfMemory = false;
-    size_t length = 0;    // of its ANSI text
 };
 
-// Reads the piece of the UTF-8 text file `path` from `start`, `length` bytes of it (to the
-// file's end for the last), into `room`, which has `roomSize` bytes: a UTF-8 text never takes
-// more bytes in the ANSI code page, single- or double-byte, than it has.
-PieceRead ReadUtf8Piece(const std::wstring& path, uint64_t start, uint64_t length, char* room,
-                        size_t roomSize)
+// Reads the piece of the UTF-8 text file `path` from `start`, `length` bytes of it
+// (PageFile::kNoWindow: to the file's end), into `text`, made room for at first: a UTF-8 text
+// never takes more bytes in the ANSI code page, single- or double-byte, than it has.
+PieceRead ReadUtf8Piece(const std::wstring& path, uint64_t start, uint64_t length,
+                        uint64_t room, std::string& text)
 {
     PieceRead piece;
     try {
         PageFile file(path);
-        std::string buffer(1024 * 1024, '\0');
+        std::string buffer(kPieceReadSize, '\0');
         std::wstring wide;
-        std::string ansi;
+        text.reserve(static_cast<size_t>(room));
         if (!file.IsOpen() || !file.SetWindow(start, length))
             return piece;
-        ReadEnd end = ReadUtf8Text(file, start == 0, buffer, wide, ansi, [&](std::string& text) {
-            if (text.size() > roomSize - piece.length)
-                return false;
-            std::memcpy(room + piece.length, text.data(), text.size());
-            piece.length += text.size();
-            text.clear();
-            return true;
-        });
-        piece.whole = end == ReadEnd::kWhole &&
+        piece.whole = ReadUtf8Text(file, start == 0, buffer, wide, text) == ReadEnd::kWhole &&
                       (length == PageFile::kNoWindow || file.WindowReadWhole());
     } catch (const std::bad_alloc&) {
         piece.outOfMemory = true;
@@ -475,11 +459,11 @@ PieceRead ReadUtf8Piece(const std::wstring& path, uint64_t start, uint64_t lengt
 
 // A UTF-8 text page of `size` bytes read into `ansi` in `pieces` pieces at once, each on a
 // thread of its own, each cut before a byte that starts a character: the same text as one
-// reading of the whole file gives, in one block of the file's size, each piece's text written
-// where its bytes start and moved down after. False, with `ansi` empty, when a piece could not
-// be read whole or its text needs more than the ANSI code page (a NUL, a character it lacks,
-// bytes that are no UTF-8), or the file is no longer of that size: the page is then read as
-// one. Throws std::bad_alloc when memory is short.
+// reading of the whole file gives. The pieces' texts are appended in order, each freed once
+// appended, so that the page costs its text and about one piece more. False, with `ansi` empty,
+// when a piece could not be read whole or its text needs more than the ANSI code page (a NUL,
+// a character it lacks, bytes that are no UTF-8), or the file is no longer of that size: the
+// page is then read as one. Throws std::bad_alloc when memory is short.
 bool ReadUtf8TextInPieces(PageFile& file, const std::wstring& path, uint64_t size,
                           size_t pieces, std::string& ansi)
 {
@@ -489,12 +473,13 @@ bool ReadUtf8TextInPieces(PageFile& file, const std::wstring& path, uint64_t siz
         if (!CharacterStartNear(file, size / pieces * at, starts[at]))
             return false;
     }
-    ansi.resize(static_cast<size_t>(size));
+    std::vector<std::string> texts(pieces);
     std::vector<PieceRead> read(pieces);
     auto readPiece = [&](size_t at) {
-        uint64_t length = at + 1 < pieces ? starts[at + 1] - starts[at] : PageFile::kNoWindow;
-        read[at] = ReadUtf8Piece(path, starts[at], length, &ansi[starts[at]],
-                                 static_cast<size_t>(size - starts[at]));
+        bool last = at + 1 == pieces;
+        read[at] = ReadUtf8Piece(path, starts[at],
+                                 last ? PageFile::kNoWindow : starts[at + 1] - starts[at],
+                                 starts[at + 1] - starts[at], texts[at]);
     };
     std::vector<std::thread> threads;
     threads.reserve(pieces);
@@ -508,20 +493,17 @@ bool ReadUtf8TextInPieces(PageFile& file, const std::wstring& path, uint64_t siz
     readPiece(0);
     for (std::thread& thread : threads)
         thread.join();
-    size_t filled = 0;
     bool whole = true;
-    for (size_t at = 0; at < pieces; ++at) {
-        if (read[at].outOfMemory) {
-            std::string().swap(ansi);
+    for (const PieceRead& piece : read) {
+        if (piece.outOfMemory)
             throw std::bad_alloc();
-        }
-        whole = whole && read[at].whole;
-        if (whole) {
-            std::memmove(&ansi[filled], &ansi[starts[at]], read[at].length);
-            filled += read[at].length;
-        }
+        whole = whole && piece.whole;
     }
-    ansi.resize(whole ? filled : 0);
+    ansi.clear();
+    for (size_t at = 0; whole && at < pieces; ++at) {
+        ansi += texts[at];
+        std::string().swap(texts[at]);
+    }
     return whole;
 }
 
@@ -718,7 +700,7 @@ ReadEnd ReadTextPage(PageFile& file, const std::wstring& path, uint64_t size,
         if (!file.Rewind())
             return ReadEnd::kFailed;
     }
-    ReadEnd end = ReadUtf8Text(file, buffer, wide, content.bytes);
+    ReadEnd end = ReadUtf8Text(file, true, buffer, wide, content.bytes);
     if (end != ReadEnd::kRefused && end != ReadEnd::kNeedsWideText) {
         ReadLoneCarriageReturnsAsLineEnds(content.bytes);
         return end;
