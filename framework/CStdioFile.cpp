@@ -13,8 +13,9 @@ bool CStdioFile::Open(const char* path, UINT flags)
 {
     if (path == nullptr || *path == '\0' || !(flags & modeWrite))
         return false;
-    // The buffer before the handle: running out of memory leaves no handle open.
+    // Both buffers before the handle, so that running out of memory leaves no handle open.
     auto buffer = std::make_unique<char[]>(kBufferSize);
+    auto spare = std::make_unique<char[]>(kBufferSize);
     // OPEN_ALWAYS rather than CREATE_ALWAYS: the length is cut only after the exclusive open
     // has succeeded, never for a file that someone else holds.
     DWORD disposition = (flags & modeCreate) ? OPEN_ALWAYS : OPEN_EXISTING;
@@ -28,10 +29,10 @@ bool CStdioFile::Open(const char* path, UINT flags)
         return false;
     }
     Close();
+    writer_.SetSpare(std::move(spare));
     handle_ = opened;
     buffer_ = std::move(buffer);
     buffered_ = 0;
-    text_ = (flags & typeText) != 0;
     failed_ = false;
     path_ = FullPathOf(path);
     return true;
@@ -40,7 +41,7 @@ bool CStdioFile::Open(const char* path, UINT flags)
 
 char* CStdioFile::Reserve(size_t count)
 {
-    if (handle_ == INVALID_HANDLE_VALUE || count > kBufferSize)
+    if (handle_ == INVALID_HANDLE_VALUE || failed_ || count > kBufferSize)
         return nullptr;
     if (kBufferSize - buffered_ < count)
         WriteBuffer();
@@ -56,8 +57,6 @@ void CStdioFile::Commit(size_t count)
 
 bool CStdioFile::WriteString(std::string_view text)
 {
-    if (handle_ == INVALID_HANDLE_VALUE)
-        return false;
     while (!text.empty()) {
         // Room for two bytes of each, all line feeds in text mode.
         std::string_view piece = text.substr(0, kBufferSize / 2);
@@ -66,30 +65,30 @@ bool CStdioFile::WriteString(std::string_view text)
             break;
         char* next = out;
         for (char byte : piece) {
-            if (text_ && byte == '\n')
+            if (byte == '\n')
                 *next++ = '\r';
             *next++ = byte;
         }
         Commit(static_cast<size_t>(next - out));
         text.remove_prefix(piece.size());
     }
-    return !failed_;
+    return handle_ != INVALID_HANDLE_VALUE && !failed_;
 }
 
 void CStdioFile::WriteBuffer()
 {
-    DWORD written = 0;
-    if (buffered_ > 0 &&
-        (!WriteFile(handle_, buffer_.get(), static_cast<DWORD>(buffered_), &written, nullptr) ||
-         written != buffered_))
+    if (!writer_.Hand(handle_, buffer_, buffered_))
         failed_ = true;
     buffered_ = 0;
 }
 
+// The last bytes are written here, on the caller's thread, once the buffer out has reached
+// the disk: a flush needs no thread, not even when the process is ending.
 bool CStdioFile::Flush()
 {
     if (handle_ != INVALID_HANDLE_VALUE && !failed_)
-        WriteBuffer();
+        failed_ = !writer_.Wait() || !WriteWhole(handle_, buffer_.get(), buffered_);
+    buffered_ = 0;
     return !failed_;
 }
 
@@ -98,6 +97,7 @@ bool CStdioFile::Close()
     if (handle_ == INVALID_HANDLE_VALUE)
         return true;
     Flush();
+    writer_.Stop();
     bool closed = CloseHandle(handle_) != FALSE;
     handle_ = INVALID_HANDLE_VALUE;
     buffer_.reset();

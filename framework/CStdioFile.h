@@ -4,14 +4,17 @@
 #include <memory>
 #include <string_view>
 
+#include "BackgroundWriter.h"
 #include "CString.h"
 
-// A file written through a Win32 handle and a buffer of its own. In text mode every "\n"
-// reaches the disk as CR LF and every other byte unchanged: exactly the bytes of a C-runtime
-// text-mode stream, but translated here, which is several times faster, and with every failed
-// write seen.
+// A file written through a Win32 handle and a buffer of its own, always in text mode: every
+// "\n" reaches the disk as CR LF and every other byte unchanged, exactly the bytes of a
+// C-runtime text-mode stream, but translated here, which is several times faster, and with
+// every failed write seen. A full buffer is written on a thread of the file's own while the
+// next one fills; a failed write shows in the calls after it, at the latest one buffer later.
 class CStdioFile {
 public:
+    // Every open asks for typeText: text mode is the only one.
     enum OpenFlags : UINT {
         modeWrite = 0x0001,
         modeCreate = 0x1000,
@@ -57,7 +60,7 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::unique_ptr<char[]> buffer_;
     size_t buffered_ = 0;
-    bool text_ = false;
     bool failed_ = false;
     CString path_;
+    BackgroundWriter writer_;
 };

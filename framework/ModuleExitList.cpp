@@ -29,6 +29,8 @@ ExitLists& ListsToAddTo()
     return *Lists();
 }
 
+bool running = false;
+
 void RunNewestFirst(const std::vector<ExitEntry>& entries)
 {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
@@ -52,12 +54,19 @@ void RunModuleExitList(bool processEnding)
     ExitLists* lists = Lists();
     if (lists == nullptr)
         return;
+    running = true;
     if (processEnding) {
         // Nothing is freed: the process gives its memory back as a whole.
         RunNewestFirst(lists->processExit);
-        return;
+    } else {
+        Lists() = nullptr;
+        RunNewestFirst(lists->unload);
+        delete lists;
     }
-    Lists() = nullptr;
-    RunNewestFirst(lists->unload);
-    delete lists;
+    running = false;
+}
+
+bool ModuleExitListRunning()
+{
+    return running;
 }

@@ -10,6 +10,8 @@ void RegisterModuleExit(ModuleExitAction action, void* object);
 void RegisterProcessExit(ModuleExitAction action, void* object);
 // processEnding: DllMain's detach came from the end of the process, not from an unload.
 void RunModuleExitList(bool processEnding);
+// True while the list runs: inside the module's detach, under the loader's lock.
+bool ModuleExitListRunning();
 
 // Creates a module-wide object on the heap whose deletion is on the exit list.
 template <class T>

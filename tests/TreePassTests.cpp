@@ -365,12 +365,13 @@ TEST_F(TreePassTest, AfterAFailedWriteNoPageIsAskedForOrConverted)
                        }).pass;
     void* file = pass.Pointer(kPassUserDataOffset);
     ASSERT_NE(file, nullptr);
-    // More than the file's buffer, so that the first page's write reaches the full disk; its
-    // text has a character code page 1251 lacks.
+    // More than two of the file's buffers, so that the first page's write reaches the full
+    // disk and its failure is seen while the page is written; its text has a character code
+    // page 1251 lacks.
     SeenMessage failure;
     {
         UserActions user([&] { failure = AnswerMessageBox(IDOK); });
-        std::wstring large = L"\u4E2D" + std::wstring(CStdioFile::kBufferSize, L'x');
+        std::wstring large = L"\u4E2D" + std::wstring(2 * CStdioFile::kBufferSize, L'x');
         EXPECT_EQ(ExportConvertedPage(file, large, 2), 1);
     }
     EXPECT_EQ(failure.text, u8"Не могу записать в файл Z:\\dev\\full");
@@ -702,7 +703,7 @@ TEST_F(TreePassTest, MessageBoxesShowTheirIconAndButtons)
         {"cannot write",
          [&] {
              void* full = OpenPass("Z:\\dev\\full");
-             std::string body(CStdioFile::kBufferSize + 1, 'x');
+             std::string body(2 * CStdioFile::kBufferSize + 1, 'x');
              SeenMessage seen;
              {
                  UserActions user([&] { seen = AnswerMessageBox(IDOK); });
@@ -898,7 +899,8 @@ TEST_F(TreePassTest, EndOfAnotherPassFromInsideAPageCloses)
 }
 
 // The module is unloaded while a pass is open: its file holds every page it took, and
-// another program can open it, also after a page of several buffers.
+// another program can open it. A page of several buffers has had them written on the file's
+// own thread, which the unload ends.
 TEST_F(TreePassTest, UnloadMidPassWritesOutAndClosesTheFile)
 {
     const std::string large = std::string(3 * CStdioFile::kBufferSize + 17, 'L');
@@ -982,7 +984,7 @@ TEST_F(TreePassTest, PagesNotConvertedAreNotToldAfterAFailedWrite)
     SeenMessage failure;
     {
         UserActions user([&] { failure = AnswerMessageBox(IDOK); });
-        std::string large(CStdioFile::kBufferSize + 1, 'x');
+        std::string large(2 * CStdioFile::kBufferSize + 1, 'x');
         EXPECT_EQ(ExportPage(file, "Large", large.c_str()), 1);
     }
     EXPECT_EQ(failure.text, u8"Не могу записать в файл Z:\\dev\\full");
@@ -1166,8 +1168,8 @@ TEST_F(JapaneseExportTest, WhatTheCodePageLacksIsReplacedAndTold)
 }
 
 // A host whose process ends in the middle of a pass, without the end call or an unload: the
-// page the pass took, still in the file's buffer, reaches the disk, also the end of a page of
-// several buffers.
+// page the pass took, still in the file's buffer, reaches the disk. A page of several buffers
+// may have one out on the file's own thread, which the process's end stops wherever it is.
 TEST_F(TreePassTest, ProcessEndingMidPassWritesOutWhatWasBuffered)
 {
     for (size_t size : {size_t{0}, 3 * CStdioFile::kBufferSize + 17}) {

@@ -106,9 +106,10 @@ TEST(CStdioFileTest, ReservedRoomIsWrittenAsItIs)
     EXPECT_EQ(ReadFileBytes(path), Repeat('a', kBuffer - 3) + "\nb\r\n\r\n");
     EXPECT_EQ(file.Reserve(1), nullptr);  // closed
 
+    // A failed write is seen at the latest when the buffer after it goes to the disk.
     CStdioFile full;
     ASSERT_TRUE(full.Open("Z:\\dev\\full", kTextOutput));
-    full.WriteString(Repeat('x', kBuffer + 1));
+    full.WriteString(Repeat('x', 2 * kBuffer + 1));
     EXPECT_EQ(full.Reserve(1), nullptr);
 }
 
@@ -127,7 +128,7 @@ TEST(CStdioFileTest, EveryFailedWriteIsSeenByTheWriteAndTheClose)
     {
         CStdioFile large;
         ASSERT_TRUE(large.Open("Z:\\dev\\full", kTextOutput));
-        EXPECT_FALSE(large.WriteString(Repeat('x', kBuffer + 1).c_str()));
+        EXPECT_FALSE(large.WriteString(Repeat('x', 2 * kBuffer + 1).c_str()));
         EXPECT_TRUE(large.HasError());
         EXPECT_FALSE(large.WriteString("later"));
         EXPECT_FALSE(large.Close());
