@@ -47,18 +47,17 @@ size_t ComposeStretch(wchar_t* staged, size_t start, size_t length, size_t& grow
         FARPROC found = module != nullptr ? GetProcAddress(module, "NormalizeString") : nullptr;
         return reinterpret_cast<NormalizeStringProc>(reinterpret_cast<void (*)()>(found));
     }();
-    constexpr size_t kLongest = ComposedChunks::kLongestStretch;
     size_t count = length - start;
-    if (count > kLongest || normalizeString == nullptr)
+    if (count > ComposedChunks::kLongestStretch || normalizeString == nullptr)
         return length;
-    wchar_t composed[3 * kLongest];
+    wchar_t composed[3 * ComposedChunks::kLongestStretch];
     int composedCount = normalizeString(NormalizationC, staged + start, static_cast<int>(count),
                                         composed, static_cast<int>(std::size(composed)));
     if (composedCount <= 0)
         return length;
     size_t newCount = static_cast<size_t>(composedCount);
     size_t growth = newCount > count ? newCount - count : 0;
-    if (grown + growth > kLongest)
+    if (grown + growth > ComposedChunks::kLongestStretch)
         return length;
     grown += growth;
     std::copy(composed, composed + composedCount, staged + start);

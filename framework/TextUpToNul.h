@@ -11,11 +11,13 @@ inline std::string_view TextUpToNul(const char* text)
     const char* at = text;
     while (reinterpret_cast<uintptr_t>(at) % 4 != 0 && *at != '\0')
         ++at;
-    // A word is read only from an aligned place: one that stopped early is on the NUL.
-    for (uint32_t word = 0; *at != '\0'; at += 4) {
-        std::memcpy(&word, at, 4);
-        if (((word - 0x01010101u) & ~word & 0x80808080u) != 0)
-            break;
+    // A word is read only from an aligned place: a walk that stopped early is on the NUL.
+    if (*at != '\0') {
+        for (uint32_t word;; at += 4) {
+            std::memcpy(&word, at, 4);
+            if (((word - 0x01010101u) & ~word & 0x80808080u) != 0)
+                break;
+        }
     }
     while (*at != '\0')
         ++at;
