@@ -66,7 +66,8 @@ void CopyWithLineEnds(CStdioFile& file, std::string_view text)
 size_t BytesToUtf8(const Tables& tables, std::string_view text, size_t at, size_t end,
                    char*& out, size_t& replaced)
 {
-    // A local place to write, as in CopyWithLineEnds.
+    // A local place to write, which the loop keeps in a register rather than behind the
+    // reference.
     char* next = out;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const Tables::Utf8OfTwo* twos = tables.Utf8OfByteTwos();
