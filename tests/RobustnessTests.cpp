@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ExpectedBlock.h"
 #include "support/FakeHost.h"
 #include "support/GuardedBuffer.h"
 #include "support/PassTest.h"
@@ -54,18 +55,6 @@ std::string Trimmed(const std::string& text)
     while (end > first && IsTrimmed(text[end - 1]))
         --end;
     return text.substr(first, end - first);
-}
-
-// What the output file puts on disk for a part of the block's format: every "\n" as CR LF.
-std::string OnDisk(const std::string& text)
-{
-    std::string disk;
-    for (char c : text) {
-        if (c == '\n')
-            disk += '\r';
-        disk += c;
-    }
-    return disk;
 }
 
 // The same for a text of the page, whose own CR LF pairs stay one CR LF.
@@ -141,13 +130,13 @@ TEST_F(RobustnessTest, PageRecordsOfAnyShape)
             // Appended part by part: GCC 12 misreads one long chain of temporaries here as an
             // overlapping copy when it inlines it for the hardened build.
             const std::string starLine20 = "\n" + std::string(20, '*') + "\n";
-            expected += OnDisk(std::string(70, '*') + "\n");
+            expected += WithCrLf(std::string(70, '*') + "\n");
             expected += PageTextOnDisk(Trimmed(shownTitle));
-            expected += OnDisk(starLine20);
+            expected += WithCrLf(starLine20);
             expected += PageTextOnDisk(shownPath);
-            expected += OnDisk(starLine20);
+            expected += WithCrLf(starLine20);
             expected += PageTextOnDisk(shownBody);
-            expected += OnDisk("\n\n");
+            expected += WithCrLf("\n\n");
         }
     }
     EndedPass ended = EndAndAnswer(pass);

@@ -18,3 +18,14 @@ std::string BlockWithoutPath(const std::string& title, const std::string& body)
 {
     return kStars70 + "\r\n" + title + "\r\n" + kStars20 + "\r\n" + body + "\r\n\r\n";
 }
+
+std::string WithCrLf(std::string_view text)
+{
+    std::string bytes;
+    for (char c : text) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    return bytes;
+}

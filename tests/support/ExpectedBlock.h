@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 // The bytes of one page's block on disk, from the texts as they should stand in it (already
 // with CR LF where they hold line ends): the 70-star line, the title, with the path the
@@ -8,3 +9,6 @@
 std::string BlockWithPath(const std::string& title, const std::string& path,
                           const std::string& body);
 std::string BlockWithoutPath(const std::string& title, const std::string& body);
+
+// A text as a text-mode file holds it: each "\n" as CR LF, every other byte as it stands.
+std::string WithCrLf(std::string_view text);

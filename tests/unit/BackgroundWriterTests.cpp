@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/CStdioFile.h"
+#include "support/ExpectedBlock.h"
 #include "support/ImportHook.h"
 #include "support/TempFiles.h"
 
@@ -25,18 +26,6 @@ std::string NumberedLines(size_t size)
         text += "line " + std::to_string(line) + "\n";
     text.resize(size);
     return text;
-}
-
-// What a text-mode file holds for `text`, spelt out here: each LF as CR LF.
-std::string WithCrLf(const std::string& text)
-{
-    std::string bytes;
-    for (char c : text) {
-        if (c == '\n')
-            bytes += '\r';
-        bytes += c;
-    }
-    return bytes;
 }
 
 // The file class's calls of WriteFile and CreateThread, seen and steered by a test.

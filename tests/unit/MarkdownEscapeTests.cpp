@@ -7,6 +7,7 @@
 
 #include "export/MarkdownEscape.h"
 #include "support/AnsiText.h"
+#include "support/ExpectedBlock.h"
 #include "support/TempFiles.h"
 
 namespace {
@@ -49,18 +50,6 @@ std::string ParagraphsInFile(std::string_view text, UINT codePage = kRussian)
 std::string HeadingInFile(std::string_view title, UINT codePage = kRussian)
 {
     return InFile([&](CStdioFile& file) { EscapeMarkdownHeading(title, codePage, file); });
-}
-
-// The source with each "\n" as "\r\n".
-std::string WithCrLf(std::string_view source)
-{
-    std::string crLf;
-    for (char c : source) {
-        if (c == '\n')
-            crLf += '\r';
-        crLf += c;
-    }
-    return crLf;
 }
 
 std::string Heading(std::string_view title, UINT codePage = kRussian)
