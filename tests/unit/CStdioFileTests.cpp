@@ -192,6 +192,25 @@ TEST(CStdioFileTest, CreateCutsAnExistingFileAndReportsItsFullPath)
     EXPECT_EQ(ReadFileBytes(path), "new");
 }
 
+// A flush writes out what the buffer holds and the file goes on from there: after a flush with
+// a buffer out and one with part of a buffer, every byte is on disk once, in order.
+TEST(CStdioFileTest, WritingGoesOnAfterAFlushWithEveryByteOnce)
+{
+    TempFolder folder;
+    std::string path = folder.File("flushed.txt");
+    const std::string first = Repeat('a', kBuffer + 10), second = "b\n", third = "c";
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kTextOutput));
+    EXPECT_TRUE(file.WriteString(first));
+    EXPECT_TRUE(file.Flush());
+    EXPECT_TRUE(file.WriteString(second));
+    EXPECT_TRUE(file.Flush());
+    EXPECT_TRUE(file.Flush());
+    EXPECT_TRUE(file.WriteString(third));
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(ReadFileBytes(path) == first + "b\r\n" + third);
+}
+
 // A disk that takes fewer bytes than it was given, while the call reports success: the write
 // and the close that wrote them see the loss.
 BOOL(WINAPI* realWriteFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) = nullptr;
