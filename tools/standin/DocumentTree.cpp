@@ -3,6 +3,7 @@
 #include "FileHandle.h"
 #include "HtmlToText.h"
 #include "RtfToText.h"
+#include "RunAtOnce.h"
 #include "SystemErrorText.h"
 #include "TextEncoding.h"
 
@@ -11,10 +12,9 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -429,32 +429,22 @@ bool CharacterStartNear(PageFile& file, uint64_t at, uint64_t& start)
     return true;
 }
 
-// What one piece's reader did.
-struct PieceRead {
-    bool whole = false;  // read, every character held by the ANSI code page, no NUL
-    bool outOfMemory = false;
-};
-
 // Reads the piece of the UTF-8 text file `path` from `start`, `length` bytes of it
 // (PageFile::kNoWindow: to the file's end), into `text`, made room for at first: a UTF-8 text
-// never takes more bytes in the ANSI code page, single- or double-byte, than it has.
-PieceRead ReadUtf8Piece(const std::wstring& path, uint64_t start, uint64_t length,
-                        uint64_t room, std::string& text)
+// never takes more bytes in the ANSI code page, single- or double-byte, than it has. True when
+// read whole, every character held by the ANSI code page and no NUL. Throws std::bad_alloc
+// when memory is short.
+bool ReadUtf8Piece(const std::wstring& path, uint64_t start, uint64_t length, uint64_t room,
+                   std::string& text)
 {
-    PieceRead piece;
-    try {
-        PageFile file(path);
-        std::string buffer(kPieceReadSize, '\0');
-        std::wstring wide;
-        text.reserve(static_cast<size_t>(room));
-        if (!file.IsOpen() || !file.SetWindow(start, length))
-            return piece;
-        piece.whole = ReadUtf8Text(file, start == 0, buffer, wide, text) == ReadEnd::kWhole &&
-                      (length == PageFile::kNoWindow || file.WindowReadWhole());
-    } catch (const std::bad_alloc&) {
-        piece.outOfMemory = true;
-    }
-    return piece;
+    PageFile file(path);
+    std::string buffer(kPieceReadSize, '\0');
+    std::wstring wide;
+    text.reserve(static_cast<size_t>(room));
+    if (!file.IsOpen() || !file.SetWindow(start, length))
+        return false;
+    return ReadUtf8Text(file, start == 0, buffer, wide, text) == ReadEnd::kWhole &&
+           (length == PageFile::kNoWindow || file.WindowReadWhole());
 }
 
 // A UTF-8 text page of `size` bytes read into `ansi` in `pieces` pieces at once, each on a
@@ -474,37 +464,22 @@ bool ReadUtf8TextInPieces(PageFile& file, const std::wstring& path, uint64_t siz
             return false;
     }
     std::vector<std::string> texts(pieces);
-    std::vector<PieceRead> read(pieces);
-    auto readPiece = [&](size_t at) {
+    // One flag a piece, each written by its own thread alone.
+    std::unique_ptr<bool[]> whole(new bool[pieces]());
+    RunAtOnce(pieces, [&](size_t at) {
         bool last = at + 1 == pieces;
-        read[at] = ReadUtf8Piece(path, starts[at],
-                                 last ? PageFile::kNoWindow : starts[at + 1] - starts[at],
-                                 starts[at + 1] - starts[at], texts[at]);
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(pieces);
-    for (size_t at = 1; at < pieces; ++at) {
-        try {
-            threads.emplace_back(readPiece, at);
-        } catch (const std::system_error&) {
-            readPiece(at);  // no thread to be had: read here, in turn
-        }
-    }
-    readPiece(0);
-    for (std::thread& thread : threads)
-        thread.join();
-    bool whole = true;
-    for (const PieceRead& piece : read) {
-        if (piece.outOfMemory)
-            throw std::bad_alloc();
-        whole = whole && piece.whole;
-    }
+        whole[at] = ReadUtf8Piece(path, starts[at],
+                                  last ? PageFile::kNoWindow : starts[at + 1] - starts[at],
+                                  starts[at + 1] - starts[at], texts[at]);
+    });
+    bool allWhole =
+        std::all_of(whole.get(), whole.get() + pieces, [](bool piece) { return piece; });
     ansi.clear();
-    for (size_t at = 0; whole && at < pieces; ++at) {
+    for (size_t at = 0; allWhole && at < pieces; ++at) {
         ansi += texts[at];
         std::string().swap(texts[at]);
     }
-    return whole;
+    return allWhole;
 }
 
 // A code page 1251 text file read piece by piece into the ANSI code page; it needs its wide
