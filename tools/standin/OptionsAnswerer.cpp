@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <mutex>
+
+#include "SlimLock.h"
 #include "TextEncoding.h"
 #include "res/resource.h"
 
@@ -17,6 +21,7 @@ constexpr int kMessageText = 0xFFFF;
 struct Search {
     bool wantDialog;
     HWND found;
+    bool hiddenDialogWindow;  // a dialog window of the process is made but not yet shown
 };
 
 // Reads nothing through messages: the thread that owns a window may be waiting for this one.
@@ -25,13 +30,21 @@ BOOL CALLBACK MatchKerrowWindow(HWND window, LPARAM parameter)
     auto* search = reinterpret_cast<Search*>(parameter);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window))
+    if (process != GetCurrentProcessId())
         return TRUE;
     char className[16] = {};
     wchar_t caption[16] = {};
     GetClassNameA(window, className, sizeof(className));
     InternalGetWindowText(window, caption, 16);
-    if (lstrcmpA(className, "#32770") != 0 || lstrcmpW(caption, L"Kerrow") != 0)
+    if (lstrcmpA(className, "#32770") != 0)
+        return TRUE;
+    // A dialog window not yet shown may be one of the plug-in's about to show, whatever it is
+    // captioned as yet.
+    if (!IsWindowVisible(window)) {
+        search->hiddenDialogWindow = true;
+        return TRUE;
+    }
+    if (lstrcmpW(caption, L"Kerrow") != 0)
         return TRUE;
     bool isDialog = GetDlgItem(window, IDC_FILE_COMBO) != nullptr;
     if (isDialog != search->wantDialog)
@@ -40,17 +53,63 @@ BOOL CALLBACK MatchKerrowWindow(HWND window, LPARAM parameter)
     return FALSE;
 }
 
-HWND FindKerrowWindow(bool wantDialog, DWORD timeoutMs)
+// The watches' hooks and the events they set. The system calls a hook's procedure without
+// its watch: under Wine on the thread that made the window, inside its call that made it;
+// under Windows on the watching thread, inside its wait for messages.
+struct HookEvent {
+    HWINEVENTHOOK hook;
+    HANDLE windowMade;
+};
+SlimLock hookEventsLock;
+std::vector<HookEvent> hookEvents;
+
+void CALLBACK OnWindowMadeOrShown(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
+                                  LONG child, DWORD, DWORD)
 {
-    DWORD start = GetTickCount();
-    for (;;) {
-        Search search{wantDialog, nullptr};
-        EnumWindows(MatchKerrowWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr || GetTickCount() - start >= timeoutMs)
-            return search.found;
-        Sleep(kPollMs);
+    // A dialog's controls are made with it: only the window itself is worth a look.
+    if (event == EVENT_OBJECT_DESTROY || object != OBJID_WINDOW || child != CHILDID_SELF ||
+        (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0)
+        return;
+    std::lock_guard<SlimLock> held(hookEventsLock);
+    for (const HookEvent& each : hookEvents) {
+        if (each.hook == hook)
+            SetEvent(each.windowMade);
     }
 }
+
+// Has `windowMade` set whenever a top-level window of this process is made or shown, for as
+// long as it lives, on the thread that makes it. A window made before it was is not told of.
+class WindowWatch {
+public:
+    explicit WindowWatch(HANDLE windowMade)
+        : hook_(windowMade == nullptr
+                    ? nullptr
+                    : SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr,
+                                      OnWindowMadeOrShown, GetCurrentProcessId(), 0,
+                                      WINEVENT_OUTOFCONTEXT))
+    {
+        if (hook_ != nullptr) {
+            std::lock_guard<SlimLock> held(hookEventsLock);
+            hookEvents.push_back({hook_, windowMade});
+        }
+    }
+    ~WindowWatch()
+    {
+        if (hook_ == nullptr)
+            return;
+        UnhookWinEvent(hook_);
+        std::lock_guard<SlimLock> held(hookEventsLock);
+        hookEvents.erase(std::find_if(hookEvents.begin(), hookEvents.end(),
+                                      [this](const HookEvent& each) { return each.hook == hook_; }));
+    }
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+
+    bool Watching() const { return hook_ != nullptr; }
+
+private:
+    HWINEVENTHOOK hook_;
+};
 
 void SetCheck(HWND dialog, int id, bool checked)
 {
@@ -70,18 +129,27 @@ std::string TextOf(HWND window)
 }  // namespace
 
 OptionsAnswerer::OptionsAnswerer(const DialogAnswers& answers)
-    : answers_(answers), thread_([this] { Run(); })
+    : answers_(answers),
+      stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      windowMade_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      thread_([this] { Run(); })
 {
 }
 
 OptionsAnswerer::~OptionsAnswerer()
 {
     Stop();
+    for (HANDLE event : {stop_, windowMade_}) {
+        if (event != nullptr)
+            CloseHandle(event);
+    }
 }
 
 std::vector<std::string> OptionsAnswerer::Stop()
 {
     stopping_ = true;
+    if (stop_ != nullptr)
+        SetEvent(stop_);
     if (thread_.joinable())
         thread_.join();
     return messages_;
@@ -89,9 +157,50 @@ std::vector<std::string> OptionsAnswerer::Stop()
 
 void OptionsAnswerer::Run()
 {
-    AnswerDialog();
-    while (!stopping_)
-        AcknowledgeMessage(kPollMs);
+    // Under Wine a thread tells of the windows it makes only once it knows of the watch,
+    // which it learns from the server's reply to its next wait for messages: the dialog may be
+    // made before that, and is looked for on the clock. Once the dialog has shown, its thread
+    // has waited for messages since the watch began, and tells of every window after it.
+    WindowWatch watch(windowMade_);
+    if (AnswerDialog())
+        toldOfWindows_ = watch.Watching();
+    while (AcknowledgeMessage(INFINITE)) {
+    }
+}
+
+HWND OptionsAnswerer::FindKerrowWindow(bool wantDialog, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        Search search{wantDialog, nullptr, false};
+        EnumWindows(MatchKerrowWindow, reinterpret_cast<LPARAM>(&search));
+        DWORD waited = GetTickCount() - start;
+        if (search.found != nullptr || (timeoutMs != INFINITE && waited >= timeoutMs))
+            return search.found;
+        DWORD wait = timeoutMs == INFINITE ? INFINITE : timeoutMs - waited;
+        if (search.hiddenDialogWindow || !toldOfWindows_)
+            wait = std::min(wait, kPollMs);
+        if (!WaitForWindow(wait))
+            return nullptr;
+    }
+}
+
+bool OptionsAnswerer::WaitForWindow(DWORD waitMs)
+{
+    HANDLE events[] = {stop_, windowMade_};
+    DWORD woken = stop_ != nullptr && windowMade_ != nullptr
+                      ? MsgWaitForMultipleObjectsEx(2, events, waitMs, QS_ALLINPUT,
+                                                    MWMO_INPUTAVAILABLE)
+                      : WAIT_FAILED;
+    if (woken == WAIT_FAILED) {
+        Sleep(std::min(waitMs, kPollMs));
+    } else if (woken == WAIT_OBJECT_0 + 2) {
+        // The system's calls of the watch's hook come to this thread as messages (Windows).
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+    return !stopping_;
 }
 
 bool OptionsAnswerer::AcknowledgeMessage(DWORD waitMs)
@@ -107,11 +216,11 @@ bool OptionsAnswerer::AcknowledgeMessage(DWORD waitMs)
     return true;
 }
 
-void OptionsAnswerer::AnswerDialog()
+bool OptionsAnswerer::AnswerDialog()
 {
     HWND dialog = FindKerrowWindow(true, kWaitMs);
     if (dialog == nullptr)
-        return;
+        return false;
     SendMessageA(GetDlgItem(dialog, answers_.rtfAction != 0 ? IDC_RTF_CONVERT : IDC_RTF_SKIP), BM_CLICK,
                  0, 0);
     SetCheck(dialog, IDC_INCLUDE_HTML, answers_.includeHtml);
@@ -129,7 +238,8 @@ void OptionsAnswerer::AnswerDialog()
     // the dialog. A box the dialog does not own comes from the pass, which may already have run
     // to its end: it is left for the loop that collects the pass's messages.
     DWORD start = GetTickCount();
-    while (IsWindow(dialog) && IsWindowVisible(dialog) && GetTickCount() - start < kWaitMs) {
+    while (!stopping_ && IsWindow(dialog) && IsWindowVisible(dialog) &&
+           GetTickCount() - start < kWaitMs) {
         HWND box = FindKerrowWindow(false, kPollMs);
         if (box == nullptr || GetWindow(box, GW_OWNER) != dialog)
             continue;
@@ -143,4 +253,5 @@ void OptionsAnswerer::AnswerDialog()
             PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
         }
     }
+    return true;
 }

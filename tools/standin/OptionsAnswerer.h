@@ -21,7 +21,15 @@ struct DialogAnswers {
 // Answers the plug-in's options dialog through its own windows, as a person at the screen
 // would: sets the options, types the path, presses OK and confirms an overwrite. A message
 // that refuses the path cancels the dialog, and is kept as the refusal. Until Stop(), it then
-// acknowledges every message box the plug-in shows and keeps its text. Every wait is bounded.
+// acknowledges every message box the plug-in shows and keeps its text. Every wait ends within
+// its bound or at Stop(), which also ends a wait for a window at once.
+//
+// During the pass it looks among the windows when the system tells it that a window of the
+// process was made or shown, not on a clock: a pass of many pages shows no window, and a look
+// every few milliseconds is requests to the Wine server that queue beside the readers' files.
+// It looks on a clock while it waits for the dialog, while a dialog window of the process is
+// made but not yet shown (Wine tells of a window's making, not of its showing), and throughout
+// if the system refused to tell.
 class OptionsAnswerer {
 public:
     explicit OptionsAnswerer(const DialogAnswers& answers);
@@ -36,13 +44,23 @@ public:
 
 private:
     void Run();
-    void AnswerDialog();
+    // True when the dialog showed and was answered.
+    bool AnswerDialog();
     // Presses OK on a message box of the plug-in, if one shows within the wait.
     bool AcknowledgeMessage(DWORD waitMs);
+    // The plug-in's dialog (or else one of its message boxes) once it shows; nullptr when none
+    // shows within `timeoutMs` (INFINITE: until Stop()) or Stop() was called.
+    HWND FindKerrowWindow(bool wantDialog, DWORD timeoutMs);
+    // Waits up to `waitMs` for a window of the process to be made or shown; false once Stop()
+    // was called.
+    bool WaitForWindow(DWORD waitMs);
 
     DialogAnswers answers_;
     std::vector<std::string> messages_;
     std::string refusal_;
     std::atomic<bool> stopping_{false};
+    HANDLE stop_;        // manual-reset, set by Stop(): ends the wait it finds and every later one
+    HANDLE windowMade_;  // auto-reset, set when a top-level window of the process is made or shown
+    bool toldOfWindows_ = false;  // the system agreed to tell of them
     std::thread thread_;
 };
