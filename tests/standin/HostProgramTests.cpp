@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -734,6 +735,7 @@ struct TextPageCase {
     std::string content;
     const char* note;
     std::wstring wide;  // the text handed for conversion; empty for none
+    size_t pieces = 1;  // how many pieces of the file are read at once
 };
 
 // Reads each case's bytes as a text page's file, with the size the walk would list.
@@ -756,6 +758,7 @@ void ExpectTextPagesRead(const TextPageCase (&cases)[Count])
         EXPECT_EQ(content.note, c.note);
         EXPECT_EQ(content.needsConversion, !c.wide.empty());
         EXPECT_TRUE(content.wide.View() == c.wide);
+        EXPECT_EQ(content.piecesReadAtOnce, c.pieces);
     }
 }
 
@@ -816,13 +819,28 @@ TEST(DocumentTreeTest, TextPagesAreReadAsUtf8OrUtf16OrElseAs1251)
     ExpectTextPagesRead(cases);
 }
 
+// The processors this process may run on.
+size_t ProcessorsOfTheProcess()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        return 1;
+    size_t processors = 0;
+    for (; process != 0; process >>= 1)
+        processors += process & 1;
+    return processors;
+}
+
 // A large UTF-8 text page, read in pieces at once when the process may run on several
 // processors, is the same text as one reading gives. A page of 9 MB is cut in two at its
 // middle, moved on to the next character's start: the cases put a three-byte character, a
 // CR LF or a byte order mark there, and what makes the page need its wide text (a NUL, a
-// character the code page lacks, a bad byte) in one piece or the other.
+// character the code page lacks, a bad byte, a text in code page 1251) in one piece or the
+// other. A page whose pieces are all held by the code page is read in two at once; the others
+// are read again as one.
 TEST(DocumentTreeTest, LargeTextPagesReadInPiecesAreTheWholeText)
 {
+    const size_t inTwo = ProcessorsOfTheProcess() >= 2 ? 2 : 1;
     const std::string line = u8"Строка № 7 € и мёд… ab\r\n";
     std::string body;
     while (body.size() < 9 * 1024 * 1024)
@@ -848,11 +866,14 @@ TEST(DocumentTreeTest, LargeTextPagesReadInPiecesAreTheWholeText)
     const std::string cutInLineEnd = padded(body + "end\r", atLineFeed);
     const std::string lacking = padded(body + u8"日", insideEuro);
     const std::string badByte = padded(body + "\xFF" + "end", insideEuro);
+    std::string in1251;
+    for (const std::string ansiLine = Ansi(line.c_str()); in1251.size() < 9 * 1024 * 1024;)
+        in1251 += ansiLine;
     const TextPageCase cases[] = {
         {"a mark at the start, the middle inside a three-byte character", cutInEuro,
-         Ansi(cutInEuro.substr(mark.size()).c_str()), "", {}},
+         Ansi(cutInEuro.substr(mark.size()).c_str()), "", {}, inTwo},
         {"the middle between a CR and its LF, a lone CR at the end", cutInLineEnd,
-         Ansi(cutInLineEnd.substr(0, cutInLineEnd.size() - 1).c_str()) + "\n", "", {}},
+         Ansi(cutInLineEnd.substr(0, cutInLineEnd.size() - 1).c_str()) + "\n", "", {}, inTwo},
         {"a mark where the second piece starts", markInTheMiddle, "", "",
          WideFromUtf8(markInTheMiddle.c_str())},
         {"a character the code page lacks at the end", lacking, "", "",
@@ -862,6 +883,8 @@ TEST(DocumentTreeTest, LargeTextPagesReadInPiecesAreTheWholeText)
         {"a bad byte in the second piece", badByte, "",
          "1 byte not valid UTF-8: read as UTF-8, each bad byte as U+FFFD",
          WideFromUtf8(badByte.substr(0, badByte.size() - 4).c_str()) + L"\xFFFD" + L"end"},
+        {"a text in code page 1251", in1251, in1251, "not valid UTF-8: read in code page 1251",
+         {}},
     };
     ExpectTextPagesRead(cases);
 }
@@ -1124,6 +1147,171 @@ TEST(PageReadAheadTest, SlowPlugInGetsEveryPagesOwnText)
         ASSERT_TRUE(readAhead.TakeNext(content)) << i;
         ASSERT_TRUE(content.bytes == textOf(i)) << "page " << i << " holds another text";
         Sleep(2);
+    }
+}
+
+// A reader of pages of known sizes for the read-ahead, which holds what a page's reading holds:
+// a text page its file's size in one block from its reading's start, a formatted or web page
+// two bytes for each byte of its file while it is converted, then its text. It keeps what
+// the pages hold at once, from each reading's start until the plug-in's side drops the page
+// it took, and the most they held.
+class HeldPagesReader {
+public:
+    struct Page {
+        int32_t kind;
+        uint64_t size;     // of its file
+        size_t textUnits;  // of a converted page's text
+    };
+
+    explicit HeldPagesReader(const std::vector<Page>& pages)
+        : known_(pages), pages_(pages.size()), held_(pages.size(), 0)
+    {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            pages_[i].kind = pages[i].kind;
+            pages_[i].size = pages[i].size;
+        }
+    }
+
+    const std::vector<DocumentPage>& Pages() const { return pages_; }
+
+    bool Read(const DocumentPage& page, PageContent& content)
+    {
+        size_t index = static_cast<size_t>(&page - pages_.data());
+        const Page& known = known_[index];
+        bool converted = known.kind == kFormattedTextPage || known.kind == kWebPage;
+        if (converted) {
+            content.converted = true;
+            content.wide.Allocate(static_cast<size_t>(known.size));
+        } else {
+            content.bytes.reserve(static_cast<size_t>(known.size));
+        }
+        Hold(index, converted ? 2 * known.size : known.size, true);
+        Sleep(10);  // long enough for the other readers to start pages meanwhile
+        if (converted)
+            content.wide.Shrink(known.textUnits);
+        content.note = std::to_string(index);
+        Hold(index, content.bytes.capacity() + content.wide.View().size() * sizeof(wchar_t),
+             false);
+        return true;
+    }
+
+    // Before the plug-in's side asks for the next page.
+    void Taking()
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        ++taking_;
+    }
+    // After the plug-in's side freed the content of page `index`.
+    void Dropped(size_t index) { Hold(index, 0, false); }
+
+    // Waits, within a bound, until `count` readings started; then as long again for any more.
+    size_t StartedAfterAWait(size_t count)
+    {
+        for (int waited = 0; Started() < count && waited < 10000; waited += 10)
+            Sleep(10);
+        Sleep(200);
+        return Started();
+    }
+
+    size_t Started()
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        return started_;
+    }
+    // The most pages whose readings started and that the plug-in's side did not ask for.
+    size_t MostAhead()
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        return mostAhead_;
+    }
+    // The most bytes held while more than one page held any.
+    uint64_t MostHeldBySeveral()
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        return mostHeldBySeveral_;
+    }
+
+private:
+    void Hold(size_t index, uint64_t bytes, bool starting)
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        heldBytes_ = heldBytes_ - held_[index] + bytes;
+        if (held_[index] == 0 && bytes > 0)
+            ++heldPages_;
+        else if (held_[index] > 0 && bytes == 0)
+            --heldPages_;
+        held_[index] = bytes;
+        if (!starting)
+            return;
+        ++started_;
+        mostAhead_ = std::max(mostAhead_, started_ - std::min(started_, taking_));
+        if (heldPages_ > 1)
+            mostHeldBySeveral_ = std::max(mostHeldBySeveral_, heldBytes_);
+    }
+
+    const std::vector<Page> known_;
+    std::vector<DocumentPage> pages_;
+    std::mutex lock_;
+    std::vector<uint64_t> held_;
+    uint64_t heldBytes_ = 0;
+    size_t heldPages_ = 0;
+    size_t started_ = 0;
+    size_t taking_ = 0;
+    size_t mostAhead_ = 0;
+    uint64_t mostHeldBySeveral_ = 0;
+};
+
+// The read-ahead holds at most 64 pages and 16 MB of what their readings hold: a plug-in that
+// takes nothing yet finds it as far ahead as that bound lets it go and no farther, and a pass
+// of such pages never holds more while its pages are taken. A page larger than the bytes'
+// bound is read when no other page is held, and a formatted or web page counts what its
+// conversion holds, twice its file, until its text is cut to its length.
+TEST(PageReadAheadTest, HoldsNoMoreThanItsBound)
+{
+    const uint64_t kBound = 16 * 1024 * 1024;
+    const size_t kMostPages = 64;
+    const HeldPagesReader::Page small = {kTextPage, 1000, 0};
+    const HeldPagesReader::Page large = {kTextPage, 5000000, 0};
+    const HeldPagesReader::Page larger = {kTextPage, 20000000, 0};
+    // 6 MB while converted, 2 MB once cut: the sixth may start beside five held.
+    const HeldPagesReader::Page web = {kWebPage, 3000000, 1000000};
+    const HeldPagesReader::Page formatted = {kFormattedTextPage, 3000000, 1000000};
+    const HeldPagesReader::Page webLarger = {kWebPage, 9000000, 10};
+    const struct {
+        const char* label;
+        std::vector<HeldPagesReader::Page> pages;
+        size_t aheadOfAPlugInThatWaits;  // pages read before the first is taken
+    } cases[] = {
+        {"many small pages", std::vector<HeldPagesReader::Page>(200, small), kMostPages},
+        {"a few large pages", std::vector<HeldPagesReader::Page>(10, large), 3},
+        {"pages larger than the bound", {small, larger, small, webLarger, small, larger}, 1},
+        {"converted pages", {web, formatted, web, formatted, web, formatted, web, formatted, web,
+                             formatted, web, formatted},
+         6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HeldPagesReader reader(c.pages);
+        PageReadAhead readAhead(reader.Pages(), [&reader](const DocumentPage& page,
+                                                          PageContent& content) {
+            return reader.Read(page, content);
+        });
+        EXPECT_EQ(reader.StartedAfterAWait(c.aheadOfAPlugInThatWaits), c.aheadOfAPlugInThatWaits);
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            {
+                PageContent content;
+                reader.Taking();
+                ASSERT_TRUE(readAhead.TakeNext(content)) << i;
+                ASSERT_EQ(content.note, std::to_string(i));
+                if (c.pages[i].kind == kTextPage)
+                    EXPECT_GE(content.bytes.capacity(), c.pages[i].size) << i;
+                else
+                    EXPECT_EQ(content.wide.View().size(), c.pages[i].textUnits) << i;
+            }
+            reader.Dropped(i);
+        }
+        EXPECT_LE(reader.MostAhead(), kMostPages);
+        EXPECT_LE(reader.MostHeldBySeveral(), kBound);
     }
 }
 

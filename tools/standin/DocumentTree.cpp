@@ -670,6 +670,7 @@ ReadEnd ReadTextPage(PageFile& file, const std::wstring& path, uint64_t size,
     if (pieces > 1) {
         if (ReadUtf8TextInPieces(file, path, size, pieces, content.bytes)) {
             ReadLoneCarriageReturnsAsLineEnds(content.bytes);
+            content.piecesReadAtOnce = pieces;
             return ReadEnd::kWhole;
         }
         if (!file.Rewind())
@@ -781,6 +782,7 @@ bool PageReader::Read(const DocumentPage& page, PageContent& content)
     content.converted = false;
     content.conversionOutOfMemory = false;
     content.conversionNote.clear();
+    content.piecesReadAtOnce = 0;
     content.note = page.unreadable.empty() ? page.note : page.unreadable;
     if (!page.unreadable.empty())
         return false;
@@ -802,6 +804,7 @@ bool PageReader::Read(const DocumentPage& page, PageContent& content)
         return false;
     }
     ReadEnd end = ReadEnd::kWhole;
+    content.piecesReadAtOnce = 1;
     if (page.kind == kWebPage || page.kind == kFormattedTextPage) {
         end = ReadConvertedPage(file, size, page.kind, content);
     } else {

@@ -47,6 +47,10 @@ struct PageContent {
     bool conversionOutOfMemory = false;
     std::string conversionNote;
     std::string note;  // what the reader should know; on failure, why the page was not read
+    // How many pieces of the file were read at once, each on a thread of its own: several for
+    // a large UTF-8 text page whose every piece the ANSI code page holds, 1 for a page read as
+    // one (a large page too, when a piece of it was not), 0 when no file was read.
+    size_t piecesReadAtOnce = 0;
 };
 
 // Reads the content the host hands over for a page. Its buffers are made once and serve every

@@ -15,11 +15,11 @@ uint64_t HeldBytes(const PageContent& content)
 
 }  // namespace
 
-PageReadAhead::PageReadAhead(const std::vector<DocumentPage>& pages)
-    : pages_(pages), readers_(kReaders), slots_(kAheadPages)
+PageReadAhead::PageReadAhead(const std::vector<DocumentPage>& pages, ReadPage read)
+    : pages_(pages), read_(std::move(read)), readers_(read_ ? 0 : kReaders), slots_(kAheadPages)
 {
-    for (PageReader& reader : readers_)
-        threads_.emplace_back([this, &reader] { Run(reader); });
+    for (size_t thread = 0; thread < kReaders; ++thread)
+        threads_.emplace_back([this, thread] { Run(thread); });
 }
 
 PageReadAhead::~PageReadAhead()
@@ -47,7 +47,7 @@ bool PageReadAhead::NextMayBeRead() const
            heldBytes_ + BytesHeldOnceRead(pages_[nextToRead_]) <= kAheadBytes;
 }
 
-void PageReadAhead::Run(PageReader& reader)
+void PageReadAhead::Run(size_t thread)
 {
     std::unique_lock<SlimLock> lock(lock_);
     for (;;) {
@@ -66,7 +66,8 @@ void PageReadAhead::Run(PageReader& reader)
         // Nothing may leave a reader's thread: an exception there would end the process
         // without the end of the pass, and the pages already handed over would be lost.
         try {
-            read = reader.Read(pages_[index], content);
+            read = read_ ? read_(pages_[index], content)
+                         : readers_[thread].Read(pages_[index], content);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         } catch (const std::exception& failure) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,8 +21,12 @@
 // nothing.
 class PageReadAhead {
 public:
-    // `pages` must outlive the object.
-    explicit PageReadAhead(const std::vector<DocumentPage>& pages);
+    // How a page is read on a reader's thread, several at once.
+    using ReadPage = std::function<bool(const DocumentPage& page, PageContent& content)>;
+
+    // `pages` must outlive the object. Each thread reads with a PageReader of its own, or with
+    // `read` when it is given.
+    explicit PageReadAhead(const std::vector<DocumentPage>& pages, ReadPage read = ReadPage());
     // Stops the readers once their current pages are read; pages not taken are dropped.
     ~PageReadAhead();
     PageReadAhead(const PageReadAhead&) = delete;
@@ -46,7 +51,7 @@ private:
         PageContent content;
     };
 
-    void Run(PageReader& reader);
+    void Run(size_t thread);
     bool NextMayBeRead() const;
     // What a page's reading holds at most before its text's length is known: a formatted or
     // web page's block holds two bytes for each byte of its file until its text is cut to its
@@ -54,6 +59,7 @@ private:
     static uint64_t BytesHeldOnceRead(const DocumentPage& page);
 
     const std::vector<DocumentPage>& pages_;
+    ReadPage read_;
     std::vector<PageReader> readers_;
     std::vector<Slot> slots_;  // page i in slot i % kAheadPages
     SlimLock lock_;
