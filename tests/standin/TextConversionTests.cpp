@@ -310,6 +310,149 @@ TEST(HtmlToTextTest, NumericReferencesOf128To159AreTheStandardsTable)
     }
 }
 
+// A page read in pieces at once, each case's part between words, its cut (the '|') in the spot
+// that hurts, and for more pieces further cuts inside the words before and after it, which
+// hold. Where the reading is not in plain body text at the cut, the pieces must not hold (the
+// page is then converted again as one); where it is, they give the text one reading gives.
+TEST(HtmlPiecesTest, CutsInHostileSpotsGiveTheTextOfOneReadingOrDoNotHold)
+{
+    const std::wstring before = L"<p>alpha beta gamma ", after = L" delta epsilon zeta</p>";
+    const struct {
+        const char* label;
+        std::wstring part;
+        std::wstring text;
+        bool holds;
+    } cases[] = {
+        {"inside a word", L"wo|rd", L"alpha beta gamma word delta epsilon zeta", true},
+        {"inside a word after a tag", L"<b>bo|ld</b>", L"alpha beta gamma bold delta epsilon zeta",
+         true},
+        {"inside a tag's name", L"x<sp|an class=a>y</span>",
+         L"alpha beta gamma xy delta epsilon zeta", false},
+        {"inside a quoted attribute value", L"<a title=\"one > tw|o\">link</a>",
+         L"alpha beta gamma link delta epsilon zeta", false},
+        {"in a comment", L"x<!-- a com|ment -->y", L"alpha beta gamma xy delta epsilon zeta",
+         false},
+        {"in a script", L"<script>var ab|c = 1 < 2;</script>",
+         L"alpha beta gamma delta epsilon zeta", false},
+        {"in a style", L"<style>p { col|or: red }</style>", L"alpha beta gamma delta epsilon zeta",
+         false},
+        {"in a <pre>", L"<pre>line  on|e\n two</pre>",
+         L"alpha beta gamma\n\nline  one\n two\n\ndelta epsilon zeta", false},
+        {"in the <head>", L"<head><title>ti|tle</title></head>",
+         L"alpha beta gamma delta epsilon zeta", false},
+        {"in a hidden element", L"<div hidden>hid|den</div>x",
+         L"alpha beta gamma x delta epsilon zeta", false},
+        {"in <xmp>", L"<xmp>a<b>|c</xmp>", L"alpha beta gamma\n\na<b>c\n\ndelta epsilon zeta",
+         false},
+        {"in <plaintext>", L"<plaintext>a|b", L"alpha beta gamma\n\nab delta epsilon zeta</p>",
+         false},
+        {"before a reference's semicolon", L"&amp|;", L"alpha beta gamma & delta epsilon zeta",
+         false},
+        {"inside a legacy name without its semicolon", L"&no|tit;",
+         L"alpha beta gamma \u00ACit; delta epsilon zeta", false},
+        {"inside a numeric reference", L"&#12|3;x", L"alpha beta gamma {x delta epsilon zeta",
+         false},
+        {"right after white space", L"one |two", L"alpha beta gamma one two delta epsilon zeta",
+         false},
+        {"between a cell's tab and the next cell", L"<table><tr><td>a<td>|b</table>",
+         L"alpha beta gamma\n\na\tb\n\ndelta epsilon zeta", false},
+        {"in a run of <br>s", L"x<br><br>|<br>y", L"alpha beta gamma x\ny delta epsilon zeta",
+         false},
+        {"just before a NUL", std::wstring(L"ab|\0cd", 6),
+         L"alpha beta gamma abcd delta epsilon zeta", true},
+        {"just after a NUL", std::wstring(L"ab\0|cd", 6),
+         L"alpha beta gamma abcd delta epsilon zeta", false},
+        {"in a surrogate pair's middle", L"a\xD83D|\xDE00z",
+         L"alpha beta gamma a\xD83D\xDE00z delta epsilon zeta", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        size_t mark = c.part.find(L'|');
+        ASSERT_NE(mark, std::wstring::npos);
+        const std::wstring page =
+            before + c.part.substr(0, mark) + c.part.substr(mark + 1) + after;
+        const size_t hostile = before.size() + mark;
+        const size_t rest = before.size() + c.part.size() - 1;  // where `after` starts
+        const std::vector<size_t> inWordsBefore = {before.find(L"pha"), before.find(L"ta "),
+                                                   before.find(L"mma")};
+        const std::vector<size_t> inWordsAfter = {rest + after.find(L"lta"),
+                                                  rest + after.find(L"silon"),
+                                                  rest + after.find(L"ta<")};
+        std::wstring one = page;
+        size_t written = 0;
+        ASSERT_TRUE(DecodedHtmlToTextInPieces(&one[0], one.size(), {}, written));
+        EXPECT_TRUE(one.substr(0, written) == c.text) << Utf8FromWide(one.substr(0, written));
+        const std::vector<size_t> cutsOf[] = {
+            {hostile},
+            {inWordsBefore[1], hostile},
+            {hostile, inWordsAfter[0]},
+            {inWordsBefore[0], inWordsBefore[1], inWordsBefore[2], hostile, inWordsAfter[0],
+             inWordsAfter[1], inWordsAfter[2]},
+        };
+        for (const std::vector<size_t>& cuts : cutsOf) {
+            SCOPED_TRACE(cuts.size() + 1);
+            std::wstring pieces = page;
+            written = 0;
+            bool held = DecodedHtmlToTextInPieces(&pieces[0], pieces.size(), cuts, written);
+            EXPECT_EQ(held, c.holds);
+            if (held)
+                EXPECT_TRUE(pieces.substr(0, written) == c.text)
+                    << Utf8FromWide(pieces.substr(0, written));
+        }
+    }
+}
+
+// Large pages cut where the pieces' sizes ask, in 2, 3 and 8 pieces: those of plain paragraphs
+// are cut that many times and hold, with the text and the note of one reading; those that are
+// all one <pre> do not hold (the reading is not in plain body text anywhere); a page with no
+// word to cut in is read as one piece.
+TEST(HtmlPiecesTest, PlainPagesAreCutAndHoldAndPreformattedPagesDoNot)
+{
+    std::string paragraphs, preformatted = "<pre>", breaks;
+    while (paragraphs.size() < 600 * 1024) {
+        paragraphs += u8"<p>Абзац <b>веб-страницы</b> &amp; <a href=\"page.html\">ссылка</a>"
+                      u8"&nbsp;и&nbsp;текст &laquo;в кавычках&raquo;.</p>\n";
+        preformatted += "  line of  <i>preformatted</i> text\n";
+        breaks += "<br>\n";
+    }
+    preformatted += "</pre>";
+    const struct {
+        const char* label;
+        std::string page;
+        std::wstring characters;  // the page's, as the system decodes them
+        bool cut;
+        bool holds;
+    } cases[] = {
+        {"plain paragraphs", paragraphs, WideFromUtf8(paragraphs.c_str()), true, true},
+        {"plain paragraphs not in UTF-8", Ansi(paragraphs.c_str()),
+         WideFromUtf8(paragraphs.c_str()), true, true},
+        {"one <pre>", preformatted, WideFromUtf8(preformatted.c_str()), true, false},
+        {"only line breaks", breaks, WideFromUtf8(breaks.c_str()), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string oneNote;
+        const std::wstring one = HtmlToText(c.page, oneNote);
+        for (size_t pieces : {2, 3, 8}) {
+            SCOPED_TRACE(pieces);
+            std::wstring block(c.page.size(), L'\0');
+            std::memcpy(reinterpret_cast<char*>(&block[0]) + c.page.size(), c.page.data(),
+                        c.page.size());
+            std::string note = "left from before";
+            size_t length = 0;
+            bool held = HtmlToTextInPlaceInPieces(&block[0], c.page.size(), pieces, length, note);
+            EXPECT_EQ(held, c.holds);
+            EXPECT_EQ(note, oneNote);
+            if (held) {
+                EXPECT_EQ(length, one.size());
+                EXPECT_TRUE(block.substr(0, length) == one);
+            }
+            EXPECT_EQ(HtmlCutsFor(c.characters.data(), c.characters.size(), pieces).size(),
+                      c.cut ? pieces - 1 : 0);
+        }
+    }
+}
+
 struct DecodingCase {
     const char* label;
     std::string source;

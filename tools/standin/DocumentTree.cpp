@@ -391,15 +391,15 @@ ReadEnd ReadUtf8Text(PageFile& file, bool atStart, std::string& buffer, std::wst
     return held ? end : ReadEnd::kNeedsWideText;
 }
 
-// The smallest piece a large UTF-8 text page is cut into: a thread's start costs about what
-// decoding a few hundred KB does. Each piece's reader reads kPieceReadSize at a time and holds
-// about three times that in buffers beside the piece's text.
+// The smallest piece a large UTF-8 text or web page is cut into: a thread's start costs about
+// what decoding a few hundred KB does. Each piece's reader of a text page reads
+// kPieceReadSize at a time and holds about three times that in buffers beside its text.
 constexpr uint64_t kSmallestPiece = 4 * 1024 * 1024;
 constexpr size_t kMostPieces = 8;
 constexpr size_t kPieceReadSize = 256 * 1024;
 
-// How many pieces a UTF-8 text page of `size` bytes is read in at once: one for each
-// processor the process may run on, each at least kSmallestPiece, at most kMostPieces.
+// How many pieces a UTF-8 text page or a web page of `size` bytes is read in at once: one for
+// each processor the process may run on, each at least kSmallestPiece, at most kMostPieces.
 size_t PiecesFor(uint64_t size)
 {
     uint64_t bySize = size / kSmallestPiece;
@@ -713,41 +713,62 @@ ReadEnd ReadTextPage(PageFile& file, const std::wstring& path, uint64_t size,
     return end;
 }
 
+// Reads the file from its start into the end of the block of `bytes` units: at most `bytes`
+// of it, moved up against the block's end when the file shrank since its size was asked, and
+// their count in `filled`. False when the file could not be read.
+bool ReadIntoBlockEnd(PageFile& file, wchar_t* block, size_t bytes, size_t& filled)
+{
+    char* end = reinterpret_cast<char*>(block) + 2 * bytes;
+    filled = 0;
+    for (size_t read = 1; filled < bytes && read != 0; filled += read) {
+        if (!file.Read(end - bytes + filled, bytes - filled, read))
+            return false;
+    }
+    if (filled < bytes)
+        std::memmove(end - filled, end - bytes, filled);
+    return true;
+}
+
 // A formatted or web page read and converted ahead, in one block: its bytes are read into the
 // end of the block its text is then written in from the start, so that a large page costs its
-// wide text once, never its bytes and wide copies beside it. A page its converter refuses (an
-// RTF file that is no RTF) is converted to nothing, which the request then fails as it would
-// have. Out of memory is kept for the request too rather than failing the read: a pass that
-// exports no pages of the kind needs no text of them.
+// wide text once, never its bytes and wide copies beside it. A large web page is converted in
+// pieces at once; when its pieces do not hold, the page is read again and converted in one
+// piece, the text and the note those of one reading of the file as it now is. A page its
+// converter refuses (an RTF file that is no RTF) is converted to nothing, which the request
+// then fails as it would have. Out of memory is kept for the request too rather than failing
+// the read: a pass that exports no pages of the kind needs no text of them.
 ReadEnd ReadConvertedPage(PageFile& file, uint64_t size, int32_t kind, PageContent& content)
 {
     content.converted = true;
     size_t bytes = static_cast<size_t>(size);
     try {
         content.wide.Allocate(bytes);
-        char* end = reinterpret_cast<char*>(content.wide.Data()) + 2 * bytes;
-        size_t filled = 0;
-        for (size_t read = 1; filled < bytes && read != 0; filled += read) {
-            if (!file.Read(end - bytes + filled, bytes - filled, read)) {
+        size_t length = 0;
+        bool converted = true;
+        for (size_t pieces = PiecesFor(size);; pieces = 1) {
+            size_t filled = 0;
+            if (!ReadIntoBlockEnd(file, content.wide.Data(), bytes, filled)) {
                 content.wide.Clear();
                 return ReadEnd::kFailed;
             }
+            wchar_t* room = content.wide.Data() + (bytes - filled);
+            if (kind == kFormattedTextPage) {
+                converted = RtfToTextInPlace(room, filled, length, content.conversionNote);
+            } else if (!HtmlToTextInPlaceInPieces(room, filled, pieces, length,
+                                                  content.conversionNote)) {
+                if (!file.Rewind()) {
+                    content.wide.Clear();
+                    return ReadEnd::kFailed;
+                }
+                continue;
+            }
+            std::wmemmove(content.wide.Data(), room, length);
+            break;
         }
-        // A file that shrank since its size was asked is read as far as it goes.
-        if (filled < bytes)
-            std::memmove(end - filled, end - bytes, filled);
-        wchar_t* room = content.wide.Data() + (bytes - filled);
-        size_t length = 0;
-        bool converted = true;
-        if (kind == kFormattedTextPage)
-            converted = RtfToTextInPlace(room, filled, length, content.conversionNote);
-        else
-            length = HtmlToTextInPlace(room, filled, content.conversionNote);
         if (!converted) {
             content.wide.Clear();
             return ReadEnd::kWhole;
         }
-        std::wmemmove(content.wide.Data(), room, length);
         content.wide.Shrink(length);
     } catch (const std::bad_alloc&) {
         content.wide.Clear();

@@ -2,6 +2,7 @@
 
 #include "HtmlEncoding.h"
 #include "HtmlEntities.h"
+#include "RunAtOnce.h"
 #include "TextEncoding.h"
 
 #include <windows.h>
@@ -322,15 +323,56 @@ struct Reference {
     char32_t second = 0;
 };
 
+// All the reader carries from one place of the page to the next: a reading that stops at a
+// place and one that starts there from this state write the text one reading writes.
+struct ReadState {
+    int headDepth = 0;
+    std::wstring hiddenElement;  // the element whose content is left out, while inside it
+    int hiddenNesting = 0;       // how deep inside elements of its name
+    int preDepth = 0;
+    bool pendingSpace = false;
+    size_t trailingSpaces = 0;        // the spaces that end the text
+    size_t newlinesBeforeSpaces = 0;  // the line ends just before them
+    wchar_t lastUnit = L'\0';         // the text's last unit; NUL while there is none (the
+                                      // text holds no NUL)
+
+    bool operator==(const ReadState& other) const
+    {
+        return headDepth == other.headDepth && hiddenElement == other.hiddenElement &&
+               hiddenNesting == other.hiddenNesting && preDepth == other.preDepth &&
+               pendingSpace == other.pendingSpace && trailingSpaces == other.trailingSpaces &&
+               newlinesBeforeSpaces == other.newlinesBeforeSpaces && lastUnit == other.lastUnit;
+    }
+};
+
+// Reads a page, or one piece of it, from a given state. A piece that is not the page's end
+// is read as far as it goes and no further: whatever would need a look past its end (a tag,
+// a reference or a comment that runs on into the next piece) leaves the reading cut short,
+// and the text it wrote is then not what one reading writes.
 class HtmlReader {
 public:
     // The text is written over the page as it is read: it never overtakes the reading, as
     // every character of it stands for one already read (a tag gives at most two line ends
     // for its three or more characters, a reference fewer units than it has, a space between
-    // words the white space before them), and nothing behind the reading is looked at again.
-    HtmlReader(wchar_t* page, size_t length) : html_(page, length), text_(page) {}
+    // words the white space before them), and nothing behind the reading is looked at again:
+    // the unit before the piece's text is the state's, never a read of the memory before it.
+    HtmlReader(wchar_t* page, size_t length, bool pageEnds, const ReadState& from)
+        : html_(page, length),
+          pageEnds_(pageEnds),
+          headDepth_(from.headDepth),
+          hiddenElement_(from.hiddenElement),
+          hiddenNesting_(from.hiddenNesting),
+          preDepth_(from.preDepth),
+          pendingSpace_(from.pendingSpace),
+          text_(page),
+          trailingSpaces_(from.trailingSpaces),
+          newlinesBeforeSpaces_(from.newlinesBeforeSpaces),
+          unitBefore_(from.lastUnit)
+    {
+    }
 
-    // Returns the text's length; it starts where the page started.
+    // Returns the length of the text written, which starts where the piece started; the
+    // white space at its ends is kept (see TrimmedInPlace).
     size_t Read()
     {
         while (at_ < html_.size()) {
@@ -348,10 +390,47 @@ public:
                     AppendText(c);
             }
         }
-        return Finish();
+        return length_;
+    }
+
+    // Whether the reading needed to look past the end of a piece that is not the page's end.
+    bool CutShort() const { return cutShort_; }
+
+    // The state where the reading ended.
+    ReadState State() const
+    {
+        ReadState state;
+        state.headDepth = headDepth_;
+        state.hiddenElement = hiddenElement_;
+        state.hiddenNesting = hiddenNesting_;
+        state.preDepth = preDepth_;
+        state.pendingSpace = pendingSpace_;
+        state.trailingSpaces = trailingSpaces_;
+        state.newlinesBeforeSpaces = newlinesBeforeSpaces_;
+        state.lastUnit = LastUnit();
+        return state;
     }
 
 private:
+    // Whether the piece holds a unit at `at`. Past a piece's end the reading cannot know what
+    // stands there, so it is cut short; past the page's end there is nothing.
+    bool Within(size_t at)
+    {
+        if (at < html_.size())
+            return true;
+        cutShort_ = cutShort_ || !pageEnds_;
+        return false;
+    }
+
+    // Where a search of the piece found nothing: at the page's end, or cut short.
+    size_t NotFound()
+    {
+        cutShort_ = cutShort_ || !pageEnds_;
+        return html_.size();
+    }
+
+    wchar_t LastUnit() const { return length_ != 0 ? text_[length_ - 1] : unitBefore_; }
+
     bool Hidden() const { return headDepth_ > 0 || hiddenNesting_ > 0; }
 
     void AppendText(wchar_t c)
@@ -369,9 +448,11 @@ private:
     // The space that white space before a word stands for, unless a line or a cell starts.
     void PutPendingSpace()
     {
-        if (pendingSpace_ && length_ != 0 && text_[length_ - 1] != L'\n' &&
-            text_[length_ - 1] != L'\t')
-            Put(L' ');
+        if (pendingSpace_) {
+            wchar_t last = LastUnit();
+            if (last != L'\0' && last != L'\n' && last != L'\t')
+                Put(L' ');
+        }
         pendingSpace_ = false;
     }
 
@@ -420,7 +501,8 @@ private:
         length_ -= trailingSpaces_;
         trailingSpaces_ = 0;
         if (kind == Break::Cell) {
-            if (length_ != 0 && text_[length_ - 1] != L'\n')
+            wchar_t last = LastUnit();
+            if (last != L'\0' && last != L'\n')
                 Put(L'\t');
             return;
         }
@@ -446,7 +528,7 @@ private:
     void ReadReference()
     {
         size_t next = at_ + 1;
-        Reference reference = next < html_.size() && html_[next] == L'#'
+        Reference reference = Within(next) && html_[next] == L'#'
                                   ? ReadNumericReference(next + 1)
                                   : ReadNamedReference(next);
         if (reference.first == 0) {
@@ -461,13 +543,13 @@ private:
     }
 
     // Reads the digits from `from`.
-    Reference ReadNumericReference(size_t from) const
+    Reference ReadNumericReference(size_t from)
     {
-        bool hex = from < html_.size() && (html_[from] == L'x' || html_[from] == L'X');
+        bool hex = Within(from) && (html_[from] == L'x' || html_[from] == L'X');
         size_t digits = hex ? from + 1 : from;
         size_t end = digits;
         unsigned long point = 0;
-        while (end < html_.size() &&
+        while (Within(end) &&
                (hex ? std::iswxdigit(html_[end]) != 0 : (html_[end] >= L'0' && html_[end] <= L'9'))) {
             // Past Unicode's end the value only has to stay beyond it.
             if (point <= 0x10FFFF)
@@ -481,19 +563,19 @@ private:
         if (end == digits)
             return reference;
         reference.first = NumericReferenceCharacter(point);
-        reference.end = end < html_.size() && html_[end] == L';' ? end + 1 : end;
+        reference.end = Within(end) && html_[end] == L';' ? end + 1 : end;
         return reference;
     }
 
-    Reference ReadNamedReference(size_t from) const
+    Reference ReadNamedReference(size_t from)
     {
         size_t end = from;
-        while (end < html_.size() && end - from < 40 && IsAsciiAlphanumeric(html_[end]))
+        while (end - from < 40 && Within(end) && IsAsciiAlphanumeric(html_[end]))
             ++end;
         std::wstring_view name = html_.substr(from, end - from);
         const HtmlEntity* entity = nullptr;
         size_t after = end;
-        if (end < html_.size() && html_[end] == L';' && (entity = FindEntity(name)) != nullptr) {
+        if (Within(end) && html_[end] == L';' && (entity = FindEntity(name)) != nullptr) {
             after = end + 1;
         } else {
             for (; !name.empty(); name.remove_suffix(1)) {
@@ -517,15 +599,16 @@ private:
     // '?'; otherwise the '<' is text, as browsers read it.
     void ReadMarkup()
     {
-        wchar_t next = at_ + 1 < html_.size() ? html_[at_ + 1] : L'\0';
+        wchar_t next = Within(at_ + 1) ? html_[at_ + 1] : L'\0';
         if (next == L'!' || next == L'?') {
             SkipCommentOrDeclaration();
             return;
         }
         bool closing = next == L'/';
         size_t nameStart = at_ + (closing ? 2 : 1);
-        if (nameStart >= html_.size() || !IsAsciiLetter(html_[nameStart])) {
-            if (closing && nameStart < html_.size()) {
+        bool named = Within(nameStart);
+        if (!named || !IsAsciiLetter(html_[nameStart])) {
+            if (closing && named) {
                 // "</>" and "</ x>" are no text: the tokenizer drops them up to their '>'.
                 SkipPast(L'>');
                 return;
@@ -541,9 +624,9 @@ private:
 
     void SkipCommentOrDeclaration()
     {
-        if (html_.compare(at_, 4, L"<!--") == 0) {
+        if (Within(at_ + 3) && html_.compare(at_, 4, L"<!--") == 0) {
             size_t end = html_.find(L"-->", at_ + 4);
-            at_ = end == std::wstring::npos ? html_.size() : end + 3;
+            at_ = end == std::wstring::npos ? NotFound() : end + 3;
             return;
         }
         SkipPast(L'>');
@@ -552,7 +635,7 @@ private:
     void SkipPast(wchar_t c)
     {
         size_t end = html_.find(c, at_);
-        at_ = end == std::wstring::npos ? html_.size() : end + 1;
+        at_ = end == std::wstring::npos ? NotFound() : end + 1;
     }
 
     // Reads a tag's name and attributes from the name's first letter to past its '>', into
@@ -563,7 +646,7 @@ private:
         tag_.closing = closing;
         tag_.hidden = false;
         size_t nameEnd = at_;
-        while (nameEnd < html_.size() && !IsHtmlSpace(html_[nameEnd]) && html_[nameEnd] != L'/' &&
+        while (Within(nameEnd) && !IsHtmlSpace(html_[nameEnd]) && html_[nameEnd] != L'/' &&
                html_[nameEnd] != L'>')
             ++nameEnd;
         tag_.name.assign(html_.data() + at_, nameEnd - at_);
@@ -571,7 +654,7 @@ private:
             c = LowerCase(c);
         at_ = nameEnd;
         for (;;) {
-            while (at_ < html_.size() && (IsHtmlSpace(html_[at_]) || html_[at_] == L'/'))
+            while (Within(at_) && (IsHtmlSpace(html_[at_]) || html_[at_] == L'/'))
                 ++at_;
             if (at_ >= html_.size())
                 return false;
@@ -580,16 +663,16 @@ private:
                 break;
             }
             size_t attributeStart = at_++;
-            while (at_ < html_.size() && !IsHtmlSpace(html_[at_]) && html_[at_] != L'/' &&
+            while (Within(at_) && !IsHtmlSpace(html_[at_]) && html_[at_] != L'/' &&
                    html_[at_] != L'>' && html_[at_] != L'=')
                 ++at_;
             std::wstring_view attribute = html_.substr(attributeStart, at_ - attributeStart);
-            while (at_ < html_.size() && IsHtmlSpace(html_[at_]))
+            while (Within(at_) && IsHtmlSpace(html_[at_]))
                 ++at_;
             std::wstring_view value;
-            if (at_ < html_.size() && html_[at_] == L'=') {
+            if (Within(at_) && html_[at_] == L'=') {
                 ++at_;
-                while (at_ < html_.size() && IsHtmlSpace(html_[at_]))
+                while (Within(at_) && IsHtmlSpace(html_[at_]))
                     ++at_;
                 value = ReadAttributeValue();
             }
@@ -604,17 +687,17 @@ private:
     // The value, a view of the page ahead of the text written so far.
     std::wstring_view ReadAttributeValue()
     {
-        if (at_ < html_.size() && (html_[at_] == L'"' || html_[at_] == L'\'')) {
+        if (Within(at_) && (html_[at_] == L'"' || html_[at_] == L'\'')) {
             wchar_t quote = html_[at_++];
             size_t end = html_.find(quote, at_);
             if (end == std::wstring::npos)
-                end = html_.size();
+                end = NotFound();
             std::wstring_view value = html_.substr(at_, end - at_);
             at_ = end < html_.size() ? end + 1 : end;
             return value;
         }
         size_t start = at_;
-        while (at_ < html_.size() && !IsHtmlSpace(html_[at_]) && html_[at_] != L'>')
+        while (Within(at_) && !IsHtmlSpace(html_[at_]) && html_[at_] != L'>')
             ++at_;
         return html_.substr(start, at_ - start);
     }
@@ -655,7 +738,7 @@ private:
         // no references, its white space kept, set apart like a <pre>.
         if (!tag.closing && (element.kind == Kind::Xmp || element.kind == Kind::Plaintext)) {
             BreakText(Break::Paragraph);
-            size_t end = element.kind == Kind::Xmp ? RawTextEndTag(name) : html_.size();
+            size_t end = element.kind == Kind::Xmp ? RawTextEndTag(name) : NotFound();
             ++preDepth_;
             for (; at_ < end; ++at_) {
                 if (html_[at_] != L'\0')
@@ -683,58 +766,173 @@ private:
     // Where the text of a raw-text element ends: at its end tag, in any case ("</SCRIPT>"), or
     // at the end of the page. Only "</" and the name followed by white space, '/' or '>' end
     // it: "</scripts>" is text of the script.
-    size_t RawTextEndTag(std::wstring_view name) const
+    size_t RawTextEndTag(std::wstring_view name)
     {
         for (size_t at = html_.find(L"</", at_); at != std::wstring::npos;
              at = html_.find(L"</", at + 2)) {
             size_t length = 0;
-            while (length < name.size() && at + 2 + length < html_.size() &&
+            while (length < name.size() && Within(at + 2 + length) &&
                    std::towlower(html_[at + 2 + length]) == name[length])
                 ++length;
             size_t after = at + 2 + length;
             if (length == name.size() &&
-                (after == html_.size() || IsHtmlSpace(html_[after]) || html_[after] == L'/' ||
+                (!Within(after) || IsHtmlSpace(html_[after]) || html_[after] == L'/' ||
                  html_[after] == L'>'))
                 return at;
         }
-        return html_.size();
+        return NotFound();
     }
 
     // Moves past a raw-text element's text and its end tag; <plaintext> has none.
     void SkipRawText(std::wstring_view name)
     {
-        at_ = name == L"plaintext"sv ? html_.size() : RawTextEndTag(name);
+        at_ = name == L"plaintext"sv ? NotFound() : RawTextEndTag(name);
         SkipPast(L'>');
     }
 
-    // The text without the white space at its ends, in place: a copy of a large page's text
-    // would double its cost.
-    size_t Finish()
-    {
-        std::wstring_view text(text_, length_);
-        size_t first = text.find_first_not_of(L" \n\t");
-        if (first == std::wstring_view::npos)
-            return 0;
-        size_t length = text.find_last_not_of(L" \n\t") + 1 - first;
-        std::wmemmove(text_, text_ + first, length);
-        return length;
-    }
-
-    std::wstring_view html_;
+    std::wstring_view html_;  // the piece
+    bool pageEnds_;           // where the piece ends
+    bool cutShort_ = false;
     size_t at_ = 0;
     Tag tag_;  // the tag last read, its name's room kept from one to the next
-    int headDepth_ = 0;
-    std::wstring hiddenElement_;  // the element whose content is left out, while inside it
-    int hiddenNesting_ = 0;       // how deep inside elements of its name
-    int preDepth_ = 0;
-    bool pendingSpace_ = false;
-    wchar_t* text_;      // the page's own block
+    int headDepth_;
+    std::wstring hiddenElement_;
+    int hiddenNesting_;
+    int preDepth_;
+    bool pendingSpace_;
+    wchar_t* text_;  // the piece's own room in the page's block
     size_t length_ = 0;
-    size_t trailingSpaces_ = 0;        // the spaces that end the text
-    size_t newlinesBeforeSpaces_ = 0;  // the line ends just before them
+    size_t trailingSpaces_;
+    size_t newlinesBeforeSpaces_;
+    wchar_t unitBefore_;  // the text's last unit before the piece's
 };
 
+// Where a cut is looked for past the place the pieces' sizes ask for, and how far back from it
+// a tag's end is looked for.
+constexpr size_t kCutSearch = 64 * 1024;
+constexpr size_t kTagLookBack = 4 * 1024;
+constexpr size_t kLongestReferenceName = 40;
+
+// A unit of a word: letters and digits, never a surrogate.
+bool IsWordUnit(wchar_t c)
+{
+    return IsAsciiAlphanumeric(c) || (c >= 0xC0 && (c < 0xD800 || c > 0xDFFF));
+}
+
+// Whether a reading is most likely in plain body text at `at`: between two units of a word,
+// not in a reference's name, and after a tag's end rather than inside a tag. A guess only:
+// inside a script, a <pre> or a hidden element it looks the same, which the pieces' check
+// then finds.
+bool LooksLikeBodyText(const wchar_t* text, size_t at)
+{
+    if (!IsWordUnit(text[at - 1]) || !IsWordUnit(text[at]))
+        return false;
+    size_t word = at;
+    while (word > 0 && at - word < kLongestReferenceName && IsAsciiAlphanumeric(text[word - 1]))
+        --word;
+    if (word > 0 && (text[word - 1] == L'&' || text[word - 1] == L'#'))
+        return false;
+    for (size_t back = word; back > 0 && word - back < kTagLookBack; --back) {
+        if (text[back - 1] == L'>')
+            return true;
+        if (text[back - 1] == L'<')
+            return false;
+    }
+    return true;
+}
+
+// One piece's reading: the state it starts from and what it ended with.
+struct Piece {
+    size_t start = 0;
+    size_t end = 0;
+    ReadState from;
+    ReadState reached;
+    size_t length = 0;  // of its text, written from its start
+    bool cutShort = false;
+};
+
+bool IsTrimmedSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\n' || c == L'\t';
+}
+
+// Moves the pieces' texts together behind the first, without the white space at the whole
+// text's ends, in one pass over them. Returns the text's length.
+size_t JoinAndTrim(wchar_t* text, std::vector<Piece>& pieces)
+{
+    size_t first = 0;
+    for (; first < pieces.size(); ++first) {
+        Piece& piece = pieces[first];
+        while (piece.length != 0 && IsTrimmedSpace(text[piece.start])) {
+            ++piece.start;
+            --piece.length;
+        }
+        if (piece.length != 0)
+            break;
+    }
+    size_t last = pieces.size();
+    for (; last > first; --last) {
+        Piece& piece = pieces[last - 1];
+        while (piece.length != 0 && IsTrimmedSpace(text[piece.start + piece.length - 1]))
+            --piece.length;
+        if (piece.length != 0)
+            break;
+    }
+    size_t length = 0;
+    for (size_t at = first; at < last; ++at) {
+        std::wmemmove(text + length, text + pieces[at].start, pieces[at].length);
+        length += pieces[at].length;
+    }
+    return length;
+}
+
 }  // namespace
+
+std::vector<size_t> HtmlCutsFor(const wchar_t* text, size_t length, size_t pieces)
+{
+    std::vector<size_t> cuts;
+    for (size_t piece = 1; piece < pieces; ++piece) {
+        size_t from = std::max<size_t>(length / pieces * piece, cuts.empty() ? 1 : cuts.back() + 1);
+        size_t to = std::min(length, from + kCutSearch);
+        for (size_t at = from; at < to; ++at) {
+            if (LooksLikeBodyText(text, at)) {
+                cuts.push_back(at);
+                break;
+            }
+        }
+    }
+    return cuts;
+}
+
+bool DecodedHtmlToTextInPieces(wchar_t* text, size_t length, const std::vector<size_t>& cuts,
+                               size_t& written)
+{
+    std::vector<Piece> pieces(cuts.size() + 1);
+    for (size_t at = 0; at < pieces.size(); ++at) {
+        pieces[at].start = at == 0 ? 0 : cuts[at - 1];
+        pieces[at].end = at == cuts.size() ? length : cuts[at];
+        // Plain body text: nothing open, no space waiting, the unit before the cut the text's
+        // last. Taken before the reading, which writes over it.
+        if (at != 0)
+            pieces[at].from.lastUnit = text[pieces[at].start - 1];
+    }
+    RunAtOnce(pieces.size(), [&](size_t at) {
+        Piece& piece = pieces[at];
+        HtmlReader reader(text + piece.start, piece.end - piece.start, at + 1 == pieces.size(),
+                          piece.from);
+        piece.length = reader.Read();
+        piece.reached = reader.State();
+        piece.cutShort = reader.CutShort();
+    });
+    // The first piece was read from the page's start, so its end is what one reading reaches
+    // there; each next piece read what one reading would when it started as that was.
+    for (size_t at = 1; at < pieces.size(); ++at) {
+        if (pieces[at - 1].cutShort || !(pieces[at - 1].reached == pieces[at].from))
+            return false;
+    }
+    written = JoinAndTrim(text, pieces);
+    return true;
+}
 
 std::wstring HtmlToText(const std::string& html, std::string& note)
 {
@@ -747,6 +945,14 @@ std::wstring HtmlToText(const std::string& html, std::string& note)
 
 size_t HtmlToTextInPlace(wchar_t* room, size_t size, std::string& note)
 {
-    size_t length = DecodeHtmlPageInPlace(room, size, note);
-    return HtmlReader(room, length).Read();
+    size_t length = 0;
+    HtmlToTextInPlaceInPieces(room, size, 1, length, note);
+    return length;
+}
+
+bool HtmlToTextInPlaceInPieces(wchar_t* room, size_t size, size_t pieces, size_t& length,
+                               std::string& note)
+{
+    size_t units = DecodeHtmlPageInPlace(room, size, note);
+    return DecodedHtmlToTextInPieces(room, units, HtmlCutsFor(room, units, pieces), length);
 }
