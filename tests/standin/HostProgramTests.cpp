@@ -945,6 +945,53 @@ TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
     }
 }
 
+// A large web page is converted in pieces at once: its paragraphs hold, and a page that is
+// all one <pre> (no piece starts in plain body text) is read again and converted in one piece,
+// with the note of that reading alone. Both give the whole text.
+TEST(DocumentTreeTest, LargeWebPagesConvertedInPiecesAreTheWholeText)
+{
+    const std::string line = u8"Абзац большой веб-страницы: слова &amp; слова, 2026.";
+    const std::wstring wideLine = L"\x0410\x0431\x0437\x0430\x0446 \x0431\x043E\x043B\x044C"
+                                  L"\x0448\x043E\x0439 \x0432\x0435\x0431-\x0441\x0442\x0440"
+                                  L"\x0430\x043D\x0438\x0446\x044B: \x0441\x043B\x043E\x0432"
+                                  L"\x0430 & \x0441\x043B\x043E\x0432\x0430, 2026.";
+    std::string paragraphs, preformatted = "<pre>";
+    std::wstring paragraphsText, preformattedText;
+    while (paragraphs.size() < 9 * 1024 * 1024) {
+        paragraphs += "<p>" + line + "</p>\n";
+        paragraphsText += (paragraphsText.empty() ? L"" : L"\n\n") + wideLine;
+        preformatted += Ansi(line.c_str()) + "\n";
+        preformattedText += (preformattedText.empty() ? L"" : L"\n") + wideLine;
+    }
+    preformatted += "</pre>";
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::wstring text;
+        const char* note;
+    } cases[] = {
+        {"paragraphs", paragraphs, paragraphsText, ""},
+        {"one <pre>, not UTF-8", preformatted, preformattedText,
+         "not valid UTF-8 and no charset declared: read in code page 1251"},
+    };
+    TempFolder folder;
+    PageReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = folder.File("page.html");
+        WriteFileBytes(path, c.bytes);
+        DocumentPage page;
+        page.kind = kWebPage;
+        page.file = WideFromUtf8(path.c_str());
+        PageContent content;
+        ASSERT_TRUE(reader.Read(page, content)) << content.note;
+        EXPECT_TRUE(content.converted);
+        EXPECT_EQ(content.conversionNote, c.note);
+        EXPECT_EQ(content.wide.View().size(), c.text.size());
+        EXPECT_TRUE(content.wide.View() == c.text);
+    }
+}
+
 TEST(DocumentTreeTest, FileThatIsGoneIsToldAndNotRead)
 {
     DocumentPage page;
