@@ -1,7 +1,8 @@
 // The stand-in host's converters on pages made of the mixed benchmark document's lines: each
-// converter's speed in MB of page a second on one thread, the median of seven runs, with the
-// lowest and highest, against a plain copy of the same bytes in the same run (a baseline that
-// tells how busy the machine is). A page is a little larger than MB (20 by default); with a
+// converter's speed in MB of page a second on one thread (and the HTML one also in pieces at
+// once, one a processor up to 8), the median of seven runs, with the lowest and highest,
+// against a plain copy of the same bytes in the same run (a baseline that tells how busy the
+// machine is). A page is a little larger than MB (20 by default); with a
 // second argument only the figures whose name starts with it run (for a profile of one).
 //   standin-converter-bench [MB [name]]
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HtmlEncoding.h"
@@ -95,6 +97,13 @@ int main(int argc, char** argv)
             HtmlToTextInPlace(&room[0], page.size(), note);
     };
     Report("HTML, the benchmark document's lines", html, [&] { inPlace(html, false); });
+    size_t pieces = std::min<size_t>(std::max(std::thread::hardware_concurrency(), 1u), 8);
+    Report("HTML, the same lines in pieces at once", html, [&] {
+        std::memcpy(reinterpret_cast<char*>(&room[0]) + html.size(), html.data(), html.size());
+        size_t length = 0;
+        if (!HtmlToTextInPlaceInPieces(&room[0], html.size(), pieces, length, note))
+            std::printf("the pieces did not hold\n");
+    });
     Report("HTML, decoding alone (of the same lines)", html, [&] {
         std::memcpy(reinterpret_cast<char*>(&room[0]) + html.size(), html.data(), html.size());
         DecodeHtmlPageInPlace(&room[0], html.size(), note);

@@ -395,9 +395,10 @@ TEST(HtmlPiecesTest, CutsInHostileSpotsGiveTheTextOfOneReadingOrDoNotHold)
             written = 0;
             bool held = DecodedHtmlToTextInPieces(&pieces[0], pieces.size(), cuts, written);
             EXPECT_EQ(held, c.holds);
-            if (held)
+            if (held) {
                 EXPECT_TRUE(pieces.substr(0, written) == c.text)
                     << Utf8FromWide(pieces.substr(0, written));
+            }
         }
     }
 }
