@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     Report("HTML, the same lines in pieces at once", html, [&] {
         std::memcpy(reinterpret_cast<char*>(&room[0]) + html.size(), html.data(), html.size());
         size_t length = 0;
-        if (!HtmlToTextInPlaceInPieces(&room[0], html.size(), pieces, length, note))
+        if (HtmlToTextInPlaceInPieces(&room[0], html.size(), pieces, length, note) == 0)
             std::printf("the pieces did not hold\n");
     });
     Report("HTML, decoding alone (of the same lines)", html, [&] {

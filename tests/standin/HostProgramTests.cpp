@@ -945,11 +945,13 @@ TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
     }
 }
 
-// A large web page is converted in pieces at once: its paragraphs hold, and a page that is
-// all one <pre> (no piece starts in plain body text) is read again and converted in one piece,
-// with the note of that reading alone. Both give the whole text.
+// A large web page is converted in pieces at once when the process may run on several
+// processors: its paragraphs hold, and a page that is all one <pre> (no piece starts in plain
+// body text) is read again and converted in one piece, with the note of that reading alone.
+// Both give the whole text.
 TEST(DocumentTreeTest, LargeWebPagesConvertedInPiecesAreTheWholeText)
 {
+    const size_t inTwo = ProcessorsOfTheProcess() >= 2 ? 2 : 1;
     const std::string line = u8"Абзац большой веб-страницы: слова &amp; слова, 2026.";
     const std::wstring wideLine = L"\x0410\x0431\x0437\x0430\x0446 \x0431\x043E\x043B\x044C"
                                   L"\x0448\x043E\x0439 \x0432\x0435\x0431-\x0441\x0442\x0440"
@@ -960,6 +962,8 @@ TEST(DocumentTreeTest, LargeWebPagesConvertedInPiecesAreTheWholeText)
     while (paragraphs.size() < 9 * 1024 * 1024) {
         paragraphs += "<p>" + line + "</p>\n";
         paragraphsText += (paragraphsText.empty() ? L"" : L"\n\n") + wideLine;
+    }
+    while (preformatted.size() < 9 * 1024 * 1024) {
         preformatted += Ansi(line.c_str()) + "\n";
         preformattedText += (preformattedText.empty() ? L"" : L"\n") + wideLine;
     }
@@ -969,10 +973,11 @@ TEST(DocumentTreeTest, LargeWebPagesConvertedInPiecesAreTheWholeText)
         std::string bytes;
         std::wstring text;
         const char* note;
+        size_t pieces;  // how many pieces of the file are read at once
     } cases[] = {
-        {"paragraphs", paragraphs, paragraphsText, ""},
+        {"paragraphs", paragraphs, paragraphsText, "", inTwo},
         {"one <pre>, not UTF-8", preformatted, preformattedText,
-         "not valid UTF-8 and no charset declared: read in code page 1251"},
+         "not valid UTF-8 and no charset declared: read in code page 1251", 1},
     };
     TempFolder folder;
     PageReader reader;
@@ -987,6 +992,7 @@ TEST(DocumentTreeTest, LargeWebPagesConvertedInPiecesAreTheWholeText)
         ASSERT_TRUE(reader.Read(page, content)) << content.note;
         EXPECT_TRUE(content.converted);
         EXPECT_EQ(content.conversionNote, c.note);
+        EXPECT_EQ(content.piecesReadAtOnce, c.pieces);
         EXPECT_EQ(content.wide.View().size(), c.text.size());
         EXPECT_TRUE(content.wide.View() == c.text);
     }

@@ -312,7 +312,8 @@ TEST(HtmlToTextTest, NumericReferencesOf128To159AreTheStandardsTable)
 
 // A page read in pieces at once, each case's part between words, its cut (the '|') in the spot
 // that hurts, and for more pieces further cuts inside the words before and after it, which
-// hold. Where the reading is not in plain body text at the cut, the pieces must not hold (the
+// hold. Where a part can, the text before it ends in the unit before the cut, so that only
+// the reading's look past its piece's end tells the cut from one in plain text. Where the reading is not in plain body text at the cut, the pieces must not hold (the
 // page is then converted again as one); where it is, they give the text one reading gives.
 TEST(HtmlPiecesTest, CutsInHostileSpotsGiveTheTextOfOneReadingOrDoNotHold)
 {
@@ -326,16 +327,16 @@ TEST(HtmlPiecesTest, CutsInHostileSpotsGiveTheTextOfOneReadingOrDoNotHold)
         {"inside a word", L"wo|rd", L"alpha beta gamma word delta epsilon zeta", true},
         {"inside a word after a tag", L"<b>bo|ld</b>", L"alpha beta gamma bold delta epsilon zeta",
          true},
-        {"inside a tag's name", L"x<sp|an class=a>y</span>",
-         L"alpha beta gamma xy delta epsilon zeta", false},
-        {"inside a quoted attribute value", L"<a title=\"one > tw|o\">link</a>",
-         L"alpha beta gamma link delta epsilon zeta", false},
-        {"in a comment", L"x<!-- a com|ment -->y", L"alpha beta gamma xy delta epsilon zeta",
+        {"inside a tag's name", L"p<sp|an class=a>y</span>",
+         L"alpha beta gamma py delta epsilon zeta", false},
+        {"inside a quoted attribute value", L"o<a title=\"one > tw|o\">link</a>",
+         L"alpha beta gamma olink delta epsilon zeta", false},
+        {"in a comment", L"m<!-- a com|ment -->y", L"alpha beta gamma my delta epsilon zeta",
          false},
-        {"in a script", L"<script>var ab|c = 1 < 2;</script>",
-         L"alpha beta gamma delta epsilon zeta", false},
-        {"in a style", L"<style>p { col|or: red }</style>", L"alpha beta gamma delta epsilon zeta",
-         false},
+        {"in a script", L"b<script>var ab|c = 1 < 2;</script>",
+         L"alpha beta gamma b delta epsilon zeta", false},
+        {"in a style", L"o<style>p { co|lor: red }</style>",
+         L"alpha beta gamma o delta epsilon zeta", false},
         {"in a <pre>", L"<pre>line  on|e\n two</pre>",
          L"alpha beta gamma\n\nline  one\n two\n\ndelta epsilon zeta", false},
         {"in the <head>", L"<head><title>ti|tle</title></head>",
@@ -346,14 +347,18 @@ TEST(HtmlPiecesTest, CutsInHostileSpotsGiveTheTextOfOneReadingOrDoNotHold)
          false},
         {"in <plaintext>", L"<plaintext>a|b", L"alpha beta gamma\n\nab delta epsilon zeta</p>",
          false},
-        {"before a reference's semicolon", L"&amp|;", L"alpha beta gamma & delta epsilon zeta",
+        {"before a reference's semicolon", L"p&amp|;", L"alpha beta gamma p& delta epsilon zeta",
          false},
-        {"inside a legacy name without its semicolon", L"&no|tit;",
-         L"alpha beta gamma \u00ACit; delta epsilon zeta", false},
-        {"inside a numeric reference", L"&#12|3;x", L"alpha beta gamma {x delta epsilon zeta",
+        {"inside a legacy name without its semicolon", L"o&no|tit;",
+         L"alpha beta gamma o\u00ACit; delta epsilon zeta", false},
+        {"inside a numeric reference", L"2&#12|3;x", L"alpha beta gamma 2{x delta epsilon zeta",
          false},
         {"right after white space", L"one |two", L"alpha beta gamma one two delta epsilon zeta",
          false},
+        {"just before white space", L"one| two", L"alpha beta gamma one two delta epsilon zeta",
+         true},
+        {"just before a cell", L"<table><tr><td>a|<td>b</table>",
+         L"alpha beta gamma\n\na\tb\n\ndelta epsilon zeta", true},
         {"between a cell's tab and the next cell", L"<table><tr><td>a<td>|b</table>",
          L"alpha beta gamma\n\na\tb\n\ndelta epsilon zeta", false},
         {"in a run of <br>s", L"x<br><br>|<br>y", L"alpha beta gamma x\ny delta epsilon zeta",
@@ -441,8 +446,9 @@ TEST(HtmlPiecesTest, PlainPagesAreCutAndHoldAndPreformattedPagesDoNot)
                         c.page.size());
             std::string note = "left from before";
             size_t length = 0;
-            bool held = HtmlToTextInPlaceInPieces(&block[0], c.page.size(), pieces, length, note);
-            EXPECT_EQ(held, c.holds);
+            size_t read = HtmlToTextInPlaceInPieces(&block[0], c.page.size(), pieces, length, note);
+            EXPECT_EQ(read, c.holds ? (c.cut ? pieces : 1) : 0);
+            bool held = read != 0;
             EXPECT_EQ(note, oneNote);
             if (held) {
                 EXPECT_EQ(length, one.size());

@@ -754,13 +754,16 @@ ReadEnd ReadConvertedPage(PageFile& file, uint64_t size, int32_t kind, PageConte
             wchar_t* room = content.wide.Data() + (bytes - filled);
             if (kind == kFormattedTextPage) {
                 converted = RtfToTextInPlace(room, filled, length, content.conversionNote);
-            } else if (!HtmlToTextInPlaceInPieces(room, filled, pieces, length,
-                                                  content.conversionNote)) {
-                if (!file.Rewind()) {
-                    content.wide.Clear();
-                    return ReadEnd::kFailed;
+            } else {
+                content.piecesReadAtOnce =
+                    HtmlToTextInPlaceInPieces(room, filled, pieces, length, content.conversionNote);
+                if (content.piecesReadAtOnce == 0) {
+                    if (!file.Rewind()) {
+                        content.wide.Clear();
+                        return ReadEnd::kFailed;
+                    }
+                    continue;
                 }
-                continue;
             }
             std::wmemmove(content.wide.Data(), room, length);
             break;

@@ -950,9 +950,10 @@ size_t HtmlToTextInPlace(wchar_t* room, size_t size, std::string& note)
     return length;
 }
 
-bool HtmlToTextInPlaceInPieces(wchar_t* room, size_t size, size_t pieces, size_t& length,
-                               std::string& note)
+size_t HtmlToTextInPlaceInPieces(wchar_t* room, size_t size, size_t pieces, size_t& length,
+                                 std::string& note)
 {
     size_t units = DecodeHtmlPageInPlace(room, size, note);
-    return DecodedHtmlToTextInPieces(room, units, HtmlCutsFor(room, units, pieces), length);
+    std::vector<size_t> cuts = HtmlCutsFor(room, units, pieces);
+    return DecodedHtmlToTextInPieces(room, units, cuts, length) ? cuts.size() + 1 : 0;
 }

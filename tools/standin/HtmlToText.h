@@ -19,12 +19,13 @@ std::wstring HtmlToText(const std::string& html, std::string& note);
 // that a large page costs its wide text and one piece. Returns the text's length.
 size_t HtmlToTextInPlace(wchar_t* room, size_t size, std::string& note);
 // The same with the page's decoded text read in up to `pieces` pieces at once (see
-// DecodedHtmlToTextInPieces), each piece's text written over its own part of the block. True,
-// with the text's `length`, when the pieces gave the text one reading gives; false when a cut
-// fell where the reading was not as guessed: the block then holds neither the text nor the
-// page, and the page is to be read again and converted in one piece.
-bool HtmlToTextInPlaceInPieces(wchar_t* room, size_t size, size_t pieces, size_t& length,
-                               std::string& note);
+// DecodedHtmlToTextInPieces), each piece's text written over its own part of the block.
+// Returns how many pieces gave the text one reading gives, with its `length` (fewer than
+// asked where no cut was found); 0 when a cut fell where the reading was not as guessed: the
+// block then holds neither the text nor the page, which is to be read again and converted in
+// one piece.
+size_t HtmlToTextInPlaceInPieces(wchar_t* room, size_t size, size_t pieces, size_t& length,
+                                 std::string& note);
 
 // Where a decoded page of `length` units is cut for `pieces` pieces of about the same size:
 // each cut between two units of a word in what looks like body text, within a short way past
