@@ -1230,6 +1230,10 @@ public:
     bool Read(const DocumentPage& page, PageContent& content)
     {
         size_t index = static_cast<size_t>(&page - pages_.data());
+        if (index >= pages_.size()) {  // also a page before the first
+            content.note = "a page the reader was not made for";
+            return false;
+        }
         const Page& known = known_[index];
         bool converted = known.kind == kFormattedTextPage || known.kind == kWebPage;
         if (converted) {
