@@ -409,17 +409,21 @@ TEST(HtmlPiecesTest, CutsInHostileSpotsGiveTheTextOfOneReadingOrDoNotHold)
 }
 
 // Large pages cut where the pieces' sizes ask, in 2, 3 and 8 pieces: those of plain paragraphs
-// are cut that many times and hold, with the text and the note of one reading; those that are
-// all one <pre> do not hold (the reading is not in plain body text anywhere); a page with no
-// word to cut in is read as one piece.
+// are cut that many times and hold, with the text and the note of one reading, also where
+// most of a page is the words of long attribute values; those that are all one <pre> do not
+// hold (the reading is not in plain body text anywhere); a page with no word to cut in is read
+// as one piece.
 TEST(HtmlPiecesTest, PlainPagesAreCutAndHoldAndPreformattedPagesDoNot)
 {
-    std::string paragraphs, preformatted = "<pre>", breaks;
+    std::string paragraphs, preformatted = "<pre>", breaks, titled;
     while (paragraphs.size() < 600 * 1024) {
         paragraphs += u8"<p>Абзац <b>веб-страницы</b> &amp; <a href=\"page.html\">ссылка</a>"
                       u8"&nbsp;и&nbsp;текст &laquo;в кавычках&raquo;.</p>\n";
         preformatted += "  line of  <i>preformatted</i> text\n";
         breaks += "<br>\n";
+        // Nearly every place is inside a tag here, among the words of its attribute.
+        titled += "<p><a title=\"" + std::string(600, 'w') + " words and\n" +
+                  std::string(600, 'x') + "\">link</a> text</p>\n";
     }
     preformatted += "</pre>";
     const struct {
@@ -434,6 +438,7 @@ TEST(HtmlPiecesTest, PlainPagesAreCutAndHoldAndPreformattedPagesDoNot)
          WideFromUtf8(paragraphs.c_str()), true, true},
         {"one <pre>", preformatted, WideFromUtf8(preformatted.c_str()), true, false},
         {"only line breaks", breaks, WideFromUtf8(breaks.c_str()), false, true},
+        {"long attribute values", titled, WideFromUtf8(titled.c_str()), true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -372,7 +372,7 @@ public:
     }
 
     // Returns the length of the text written, which starts where the piece started; the
-    // white space at its ends is kept (see TrimmedInPlace).
+    // white space at its ends is kept (see JoinAndTrim).
     size_t Read()
     {
         while (at_ < html_.size()) {
@@ -819,20 +819,22 @@ bool IsWordUnit(wchar_t c)
     return IsAsciiAlphanumeric(c) || (c >= 0xC0 && (c < 0xD800 || c > 0xDFFF));
 }
 
-// Whether a reading is most likely in plain body text at `at`: between two units of a word,
-// not in a reference's name, and after a tag's end rather than inside a tag. A guess only:
-// inside a script, a <pre> or a hidden element it looks the same, which the pieces' check
-// then finds.
-bool LooksLikeBodyText(const wchar_t* text, size_t at)
+// Whether `at` stands between two units of a word that is no reference's name.
+bool InsideAWord(const wchar_t* text, size_t at)
 {
     if (!IsWordUnit(text[at - 1]) || !IsWordUnit(text[at]))
         return false;
     size_t word = at;
     while (word > 0 && at - word < kLongestReferenceName && IsAsciiAlphanumeric(text[word - 1]))
         --word;
-    if (word > 0 && (text[word - 1] == L'&' || text[word - 1] == L'#'))
-        return false;
-    for (size_t back = word; back > 0 && word - back < kTagLookBack; --back) {
+    return word == 0 || (text[word - 1] != L'&' && text[word - 1] != L'#');
+}
+
+// Whether the text before `at` ends after a tag's end rather than inside a tag: the nearest
+// '<' or '>' before it, within a short way back, is a '>' (or there is none).
+bool AfterATag(const wchar_t* text, size_t at)
+{
+    for (size_t back = at; back > 0 && at - back < kTagLookBack; --back) {
         if (text[back - 1] == L'>')
             return true;
         if (text[back - 1] == L'<')
@@ -890,15 +892,24 @@ size_t JoinAndTrim(wchar_t* text, std::vector<Piece>& pieces)
 
 std::vector<size_t> HtmlCutsFor(const wchar_t* text, size_t length, size_t pieces)
 {
+    // A guess only: inside a script, a <pre> or a hidden element a place looks the same, which
+    // the pieces' check then finds.
     std::vector<size_t> cuts;
     for (size_t piece = 1; piece < pieces; ++piece) {
         size_t from = std::max<size_t>(length / pieces * piece, cuts.empty() ? 1 : cuts.back() + 1);
         size_t to = std::min(length, from + kCutSearch);
+        // Whether the text before the place looked at ends after a tag, followed on from the
+        // first place rather than looked back for at each.
+        bool afterTag = from < to && AfterATag(text, from);
         for (size_t at = from; at < to; ++at) {
-            if (LooksLikeBodyText(text, at)) {
+            if (afterTag && InsideAWord(text, at)) {
                 cuts.push_back(at);
                 break;
             }
+            if (text[at] == L'<')
+                afterTag = false;
+            else if (text[at] == L'>')
+                afterTag = true;
         }
     }
     return cuts;
