@@ -1,6 +1,6 @@
 // The stand-in host's converters on pages made of the mixed benchmark document's lines: each
 // converter's speed in MB of page a second on one thread (and the HTML one also in pieces at
-// once, one a processor up to 8), the median of seven runs, with the lowest and highest,
+// once, one a processor the process may run on, up to 8), the median of seven runs, with the lowest and highest,
 // against a plain copy of the same bytes in the same run (a baseline that tells how busy the
 // machine is). A page is a little larger than MB (20 by default); with a
 // second argument only the figures whose name starts with it run (for a profile of one).
@@ -13,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "HtmlEncoding.h"
@@ -97,7 +96,15 @@ int main(int argc, char** argv)
             HtmlToTextInPlace(&room[0], page.size(), note);
     };
     Report("HTML, the benchmark document's lines", html, [&] { inPlace(html, false); });
-    size_t pieces = std::min<size_t>(std::max(std::thread::hardware_concurrency(), 1u), 8);
+    // As many pieces as the host reads a large page in: one a processor this process may run
+    // on (taskset limits them), up to 8.
+    DWORD_PTR process = 0, system = 0;
+    size_t pieces = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
+        for (; process != 0; process &= process - 1)
+            ++pieces;
+    }
+    pieces = std::min<size_t>(std::max<size_t>(pieces, 1), 8);
     Report("HTML, the same lines in pieces at once", html, [&] {
         std::memcpy(reinterpret_cast<char*>(&room[0]) + html.size(), html.data(), html.size());
         size_t length = 0;

@@ -891,11 +891,31 @@ TEST(DocumentTreeTest, LargeTextPagesReadInPiecesAreTheWholeText)
 
 // Formatted and web pages are converted as they are read, in the block their text is handed
 // in; the note of a conversion waits for the request. A page larger than a piece of the
-// reading is whole, and an RTF file that is no RTF is converted to nothing.
+// reading is whole, and an RTF file that is no RTF is converted to nothing. A large web page
+// is converted in pieces at once when the process may run on several processors: pieces of
+// paragraphs hold, and a page that is all one <pre> (no piece starts in plain body text) is
+// read again and converted in one piece, with the note of that reading alone.
 TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
 {
     const std::string words(3 * 1024 * 1024 / 2, 'w');
     const std::wstring wideWords(words.begin(), words.end());
+    const size_t inTwo = ProcessorsOfTheProcess() >= 2 ? 2 : 1;
+    const std::string line = u8"Абзац большой веб-страницы: слова &amp; слова, 2026.";
+    const std::wstring wideLine = L"\x0410\x0431\x0437\x0430\x0446 \x0431\x043E\x043B\x044C"
+                                  L"\x0448\x043E\x0439 \x0432\x0435\x0431-\x0441\x0442\x0440"
+                                  L"\x0430\x043D\x0438\x0446\x044B: \x0441\x043B\x043E\x0432"
+                                  L"\x0430 & \x0441\x043B\x043E\x0432\x0430, 2026.";
+    std::string paragraphs, preformatted = "<pre>";
+    std::wstring paragraphsText, preformattedText;
+    while (paragraphs.size() < 9 * 1024 * 1024) {
+        paragraphs += "<p>" + line + "</p>\n";
+        paragraphsText += (paragraphsText.empty() ? L"" : L"\n\n") + wideLine;
+    }
+    while (preformatted.size() < 9 * 1024 * 1024) {
+        preformatted += Ansi(line.c_str()) + "\n";
+        preformattedText += (preformattedText.empty() ? L"" : L"\n") + wideLine;
+    }
+    preformatted += "</pre>";
     const struct {
         const char* label;
         int32_t kind;
@@ -903,6 +923,7 @@ TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
         bool converted;
         std::wstring text;
         const char* note;
+        size_t pieces = 1;  // how many pieces of the file are read at once
     } cases[] = {
         {"empty web page", kWebPage, "", true, L"", ""},
         {"only markup", kWebPage, "<p> </p>", true, L"", ""},
@@ -913,6 +934,9 @@ TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
         {"a NUL", kWebPage, std::string("<p>before\0 after</p>", 20), true, L"before after", ""},
         {"web page larger than a piece", kWebPage, "<pre>" + words + "\n" + words + "</pre>", true,
          wideWords + L"\n" + wideWords, ""},
+        {"large web page of paragraphs", kWebPage, paragraphs, true, paragraphsText, "", inTwo},
+        {"large web page of one <pre>, not UTF-8", kWebPage, preformatted, true, preformattedText,
+         "not valid UTF-8 and no charset declared: read in code page 1251"},
         {"RTF", kFormattedTextPage, "{\\rtf1\\ansi\\ansicpg1251 \\'c6\\'e8\\'f0\\par x}", true,
          L"\x0416\x0438\x0440\nx", ""},
         {"RTF in a code page the system lacks", kFormattedTextPage,
@@ -939,60 +963,8 @@ TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
         EXPECT_EQ(content.bytes, "");
         EXPECT_EQ(content.note, "");
         EXPECT_EQ(content.conversionNote, c.note);
-        EXPECT_EQ(content.wide.Holds(), c.converted);
-        EXPECT_EQ(content.wide.View().size(), c.text.size());
-        EXPECT_TRUE(content.wide.View() == c.text);
-    }
-}
-
-// A large web page is converted in pieces at once when the process may run on several
-// processors: its paragraphs hold, and a page that is all one <pre> (no piece starts in plain
-// body text) is read again and converted in one piece, with the note of that reading alone.
-// Both give the whole text.
-TEST(DocumentTreeTest, LargeWebPagesConvertedInPiecesAreTheWholeText)
-{
-    const size_t inTwo = ProcessorsOfTheProcess() >= 2 ? 2 : 1;
-    const std::string line = u8"Абзац большой веб-страницы: слова &amp; слова, 2026.";
-    const std::wstring wideLine = L"\x0410\x0431\x0437\x0430\x0446 \x0431\x043E\x043B\x044C"
-                                  L"\x0448\x043E\x0439 \x0432\x0435\x0431-\x0441\x0442\x0440"
-                                  L"\x0430\x043D\x0438\x0446\x044B: \x0441\x043B\x043E\x0432"
-                                  L"\x0430 & \x0441\x043B\x043E\x0432\x0430, 2026.";
-    std::string paragraphs, preformatted = "<pre>";
-    std::wstring paragraphsText, preformattedText;
-    while (paragraphs.size() < 9 * 1024 * 1024) {
-        paragraphs += "<p>" + line + "</p>\n";
-        paragraphsText += (paragraphsText.empty() ? L"" : L"\n\n") + wideLine;
-    }
-    while (preformatted.size() < 9 * 1024 * 1024) {
-        preformatted += Ansi(line.c_str()) + "\n";
-        preformattedText += (preformattedText.empty() ? L"" : L"\n") + wideLine;
-    }
-    preformatted += "</pre>";
-    const struct {
-        const char* label;
-        std::string bytes;
-        std::wstring text;
-        const char* note;
-        size_t pieces;  // how many pieces of the file are read at once
-    } cases[] = {
-        {"paragraphs", paragraphs, paragraphsText, "", inTwo},
-        {"one <pre>, not UTF-8", preformatted, preformattedText,
-         "not valid UTF-8 and no charset declared: read in code page 1251", 1},
-    };
-    TempFolder folder;
-    PageReader reader;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string path = folder.File("page.html");
-        WriteFileBytes(path, c.bytes);
-        DocumentPage page;
-        page.kind = kWebPage;
-        page.file = WideFromUtf8(path.c_str());
-        PageContent content;
-        ASSERT_TRUE(reader.Read(page, content)) << content.note;
-        EXPECT_TRUE(content.converted);
-        EXPECT_EQ(content.conversionNote, c.note);
         EXPECT_EQ(content.piecesReadAtOnce, c.pieces);
+        EXPECT_EQ(content.wide.Holds(), c.converted);
         EXPECT_EQ(content.wide.View().size(), c.text.size());
         EXPECT_TRUE(content.wide.View() == c.text);
     }
