@@ -13,6 +13,7 @@
 #include "DocumentTree.h"
 #include "ExportedPages.h"
 #include "PageReadAhead.h"
+#include "RtfToText.h"
 #include "support/AnsiText.h"
 #include "support/ExpectedBlock.h"
 #include "support/Registry.h"
@@ -894,7 +895,11 @@ TEST(DocumentTreeTest, LargeTextPagesReadInPiecesAreTheWholeText)
 // reading is whole, and an RTF file that is no RTF is converted to nothing. A large web page
 // is converted in pieces at once when the process may run on several processors: pieces of
 // paragraphs hold, and a page that is all one <pre> (no piece starts in plain body text) is
-// read again and converted in one piece, with the note of that reading alone.
+// read again and converted in one piece, with the note of that reading alone. So is a large
+// formatted page, cut after a space of body text near its middle: cut in plain body text, its
+// pieces hold; cut inside a footnote or hidden text that spans the middle, or in a body one
+// group deeper than its first text, it is read again as one. Its text and note are those of
+// one conversion of the bytes either way.
 TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
 {
     const std::string words(3 * 1024 * 1024 / 2, 'w');
@@ -916,6 +921,23 @@ TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
         preformattedText += (preformattedText.empty() ? L"" : L"\n") + wideLine;
     }
     preformatted += "</pre>";
+    std::string rtfHalf;
+    while (rtfHalf.size() < 9 * 1024 * 1024 / 2)
+        rtfHalf += "\\b A paragraph\\b0  of a large page, \\'c6\\'e8\\'f0 \\u1046? words\\tab "
+                   "end.\\par\n";
+    const std::string rtfHead =
+        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 ";
+    const std::string largeRtf[] = {
+        rtfHead + rtfHalf + rtfHalf + "}",
+        "{\\rtf1\\ansi\\ansicpg1200 " + rtfHalf + rtfHalf + "}",
+        rtfHead + rtfHalf + "a{\\footnote " + rtfHalf + "} b\\par " + rtfHalf + "}",
+        rtfHead + rtfHalf.substr(1000) + "{\\v " + rtfHalf + "}" + rtfHalf + "}",
+        "{\\rtf1\\ansi intro {\\i " + rtfHalf + rtfHalf + "}}",
+    };
+    std::wstring largeRtfText[5];
+    std::string largeRtfNote[5];
+    for (size_t i = 0; i < 5; ++i)
+        ASSERT_TRUE(RtfToText(largeRtf[i], largeRtfText[i], largeRtfNote[i]));
     const struct {
         const char* label;
         int32_t kind;
@@ -944,6 +966,16 @@ TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
          "code page 1200 cannot be decoded on this system: its bytes read in code page 1252"},
         {"RTF larger than a piece", kFormattedTextPage,
          "{\\rtf1 " + words + "\\par " + words + "}", true, wideWords + L"\n" + wideWords, ""},
+        {"large RTF of plain body text", kFormattedTextPage, largeRtf[0], true, largeRtfText[0],
+         largeRtfNote[0].c_str(), inTwo},
+        {"large RTF in a code page the system lacks", kFormattedTextPage, largeRtf[1], true,
+         largeRtfText[1], largeRtfNote[1].c_str(), inTwo},
+        {"large RTF, a footnote across the middle", kFormattedTextPage, largeRtf[2], true,
+         largeRtfText[2], largeRtfNote[2].c_str()},
+        {"large RTF, hidden text across the middle", kFormattedTextPage, largeRtf[3], true,
+         largeRtfText[3], largeRtfNote[3].c_str()},
+        {"large RTF, a body one group deeper", kFormattedTextPage, largeRtf[4], true,
+         largeRtfText[4], largeRtfNote[4].c_str()},
         {"no RTF", kFormattedTextPage, "plain words", false, L"", ""},
         {"empty RTF file", kFormattedTextPage, "", false, L"", ""},
     };

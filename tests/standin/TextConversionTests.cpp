@@ -601,6 +601,179 @@ TEST(RtfToTextTest, LongRunsOfDoubleByteTextAreDecodedWhole)
     EXPECT_EQ(note, "");
 }
 
+// A document converted in pieces at once, cut before each of `cuts`, as the host converts a
+// large one: when a piece was read from a state one reading did not have there, the bytes are
+// put back and converted as one. `way` tells which way it went.
+std::wstring InPieces(const std::string& rtf, std::vector<size_t> cuts, std::string& note,
+                      RtfPieces& way)
+{
+    std::wstring room(rtf.size(), L'\0');
+    auto fill = [&] {
+        std::memcpy(reinterpret_cast<char*>(&room[0]) + rtf.size(), rtf.data(), rtf.size());
+    };
+    fill();
+    size_t length = 0;
+    way = RtfToTextInPieces(&room[0], rtf.size(), cuts, length, note);
+    if (way == RtfPieces::kReadAgain) {
+        fill();
+        RtfToTextInPlace(&room[0], rtf.size(), length, note);
+    }
+    room.resize(length);
+    return room;
+}
+
+const char* WayName(RtfPieces way)
+{
+    switch (way) {
+    case RtfPieces::kNotRtf:
+        return "not RTF";
+    case RtfPieces::kAsOne:
+        return "as one";
+    case RtfPieces::kInPieces:
+        return "in pieces";
+    case RtfPieces::kReadAgain:
+        return "read again";
+    }
+    return "?";
+}
+
+// A paragraph of plain body text as word processors write it, in a font of code page 1251.
+const char kBodyLine[] =
+    "\\b A paragraph\\b0  of body text, \\'c6\\'e8\\'f0 \\u1046? words\\tab end.\\par\n";
+const char kBodyHead[] =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}"
+    "{\\f1\\fcharset128 MS Mincho;}}{\\colortbl;\\red0\\green0\\blue0;}\\f0\\fs20 ";
+
+std::string Lines(size_t count)
+{
+    std::string lines;
+    for (size_t i = 0; i < count; ++i)
+        lines += kBodyLine;
+    return lines;
+}
+
+// Documents whose every cut, made where the host makes them, falls in plain body text: read in
+// 2, 3 and 8 pieces at once, each piece holds, and the text and note are one reading's. Among
+// them a code page the system cannot decode in every piece (told once) and two that only
+// later pieces meet (told in the order one reading meets them).
+TEST(RtfToTextTest, PagesCutInTheirBodyTextHoldInPieces)
+{
+    const struct {
+        const char* label;
+        std::string rtf;
+    } cases[] = {
+        {"paragraphs of formatted text", kBodyHead + Lines(400) + "}"},
+        {"body one group deeper from its first text", kBodyHead + ("{\\i " + Lines(400)) + "}}"},
+        {"undecodable code page throughout",
+         "{\\rtf1\\ansi\\ansicpg1200 " + Lines(400) + "caf\\'e9}"},
+        {"undecodable code pages met late",
+         "{\\rtf1\\ansi\\ansicpg1200{\\fonttbl{\\f1\\fcharset204 C;}}\\f1 " + Lines(100) +
+             "{\\f9 caf\\'e9}" + Lines(300) + "\\ansicpg99999 {\\f9 na\\'efve}}"},
+        {"footnotes and table rows within their paragraphs",
+         kBodyHead + Lines(200) + "a{\\footnote The note.} b\\par\\trowd x\\cell y\\cell\\row " +
+             Lines(200) + "}"},
+    };
+    for (const auto& c : cases) {
+        std::wstring one;
+        std::string oneNote;
+        ASSERT_TRUE(RtfToText(c.rtf, one, oneNote));
+        for (size_t pieces : {2, 3, 8}) {
+            SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(pieces) + " pieces");
+            std::vector<size_t> cuts = RtfCutsFor(c.rtf, pieces);
+            ASSERT_EQ(cuts.size(), pieces - 1);
+            std::string note;
+            RtfPieces way = RtfPieces::kNotRtf;
+            std::wstring text = InPieces(c.rtf, cuts, note, way);
+            EXPECT_STREQ(WayName(way), WayName(RtfPieces::kInPieces));
+            EXPECT_EQ(text.size(), one.size());
+            EXPECT_TRUE(text == one);
+            EXPECT_EQ(note, oneNote);
+        }
+    }
+}
+
+// A cut where the reading is not in its body's plain state: the piece after it was read from a
+// state one reading did not have there, which the check in order finds, and the document is
+// converted again as one. The cut, marked '|', stands among paragraphs of body text, with 0, 1
+// and 6 more cuts in plain body text before and after it; the text and note are one
+// reading's, whichever way the pieces went. A cut the document's start reaches (its font
+// table) is no cut; one at a control word's space, after it, holds.
+TEST(RtfToTextTest, PagesCutWhereTheReadingIsNotPlainAreConvertedAsOne)
+{
+    enum class Cut { kHolds, kReadAgain, kDropped };
+    const struct {
+        const char* label;
+        std::string head;
+        std::string snippet;
+        Cut cut;
+        const char* tail = "}";
+    } cases[] = {
+        {"in a group of a double-byte font", kBodyHead, "{\\f1 \\'82\\'a0 |\\'82\\'a2} ",
+         Cut::kReadAgain},
+        {"inside a double-byte pair", "{\\rtf1\\ansi\\ansicpg932 ", "\\'82\\'a0\\'82|\\'a2 ",
+         Cut::kReadAgain},
+        {"inside \\bin data", kBodyHead, "a{\\pict\\bin9 ab |cd ef}b ", Cut::kReadAgain},
+        {"right after \\u before its fallback", kBodyHead, "x\\u1046|? ", Cut::kReadAgain},
+        {"after \\u and its space, before its fallback", kBodyHead, "x\\u1046 |?? ",
+         Cut::kReadAgain},
+        {"inside a footnote", kBodyHead, "word{\\footnote a b |c d} more\\par ", Cut::kReadAgain},
+        {"with a footnote waiting for its paragraph's end", kBodyHead,
+         "word{\\footnote a b} more |words\\par ", Cut::kReadAgain},
+        {"in a hidden group", kBodyHead, "a{\\v hidden |text}b ", Cut::kReadAgain},
+        {"in hidden text", kBodyHead, "a\\v hidden |text\\v0 b ", Cut::kReadAgain},
+        {"inside a skipped destination", kBodyHead, "a{\\*\\something x |y}b ", Cut::kReadAgain},
+        {"inside picture data", kBodyHead, "a{\\pict\\pngblip 0123 |4567}b ", Cut::kReadAgain},
+        {"after \\tab before \\row", kBodyHead, "\\trowd a\\cell b\\cell |\\row ",
+         Cut::kReadAgain},
+        {"before a control word's space", kBodyHead, "a \\b0| text ", Cut::kReadAgain},
+        {"inside a control word", kBodyHead, "a \\pa|r text ", Cut::kReadAgain},
+        {"after a control word's space", kBodyHead, "a \\b0 |text ", Cut::kHolds},
+        {"where the code page becomes one the system cannot decode", kBodyHead,
+         "\\ansicpg1200 caf\\'e9 |na\\'efve ", Cut::kReadAgain},
+        {"in the font table",
+         "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Ar |ial;}}\\f0 ", "",
+         Cut::kDropped},
+        {"in a body one group deeper than its start", "{\\rtf1\\ansi intro {\\b ",
+         "more |words ", Cut::kReadAgain, "}}"},
+    };
+    for (const auto& c : cases) {
+        // Body lines around the snippet; further cuts go after the first word of some of them.
+        const size_t kLines = 12;
+        std::string rtf = c.head + Lines(kLines) + c.snippet + Lines(kLines) + c.tail;
+        size_t marked = rtf.find('|');
+        ASSERT_NE(marked, std::string::npos) << c.label;
+        rtf.erase(marked, 1);
+        std::vector<size_t> bodyCuts;
+        for (size_t at = rtf.find("A paragraph"); at != std::string::npos;
+             at = rtf.find("A paragraph", at + 1))
+            bodyCuts.push_back(at + 2);
+        std::wstring one;
+        std::string oneNote;
+        ASSERT_TRUE(RtfToText(rtf, one, oneNote));
+        for (size_t pieces : {2, 3, 8}) {
+            SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(pieces) + " pieces");
+            std::vector<size_t> cuts = {marked};
+            // The further cuts: lines 5 and 9 after the marked one, and 3, 7, 11 and 4 before.
+            const size_t kFurther[] = {kLines + 5, kLines + 9, 3, 7, 11, 4};
+            for (size_t i = 0; cuts.size() + 1 < pieces; ++i)
+                cuts.push_back(bodyCuts[kFurther[i]]);
+            std::sort(cuts.begin(), cuts.end());
+            ASSERT_EQ(cuts.size(), pieces - 1);
+            std::string note;
+            RtfPieces way = RtfPieces::kNotRtf;
+            std::wstring text = InPieces(rtf, cuts, note, way);
+            RtfPieces expected = c.cut == Cut::kReadAgain ? RtfPieces::kReadAgain
+                                 : c.cut == Cut::kHolds   ? RtfPieces::kInPieces
+                                 : pieces == 2            ? RtfPieces::kAsOne
+                                                          : RtfPieces::kInPieces;
+            EXPECT_STREQ(WayName(way), WayName(expected));
+            EXPECT_EQ(text.size(), one.size());
+            EXPECT_TRUE(text == one);
+            EXPECT_EQ(note, oneNote);
+        }
+    }
+}
+
 TEST(HtmlDecodingTest, LargePagesAreReadInPiecesAsWhole)
 {
     // Shift_JIS and GBK trail bytes include '\\', '@' and letters; 表 and ソ end in '\\'.

@@ -391,15 +391,15 @@ ReadEnd ReadUtf8Text(PageFile& file, bool atStart, std::string& buffer, std::wst
     return held ? end : ReadEnd::kNeedsWideText;
 }
 
-// The smallest piece a large UTF-8 text or web page is cut into: a thread's start costs about
-// what decoding a few hundred KB does. Each piece's reader of a text page reads
+// The smallest piece a large UTF-8 text, web or formatted page is cut into: a thread's start
+// costs about what decoding a few hundred KB does. Each piece's reader of a text page reads
 // kPieceReadSize at a time and holds about three times that in buffers beside its text.
 constexpr uint64_t kSmallestPiece = 4 * 1024 * 1024;
 constexpr size_t kMostPieces = 8;
 constexpr size_t kPieceReadSize = 256 * 1024;
 
-// How many pieces a UTF-8 text page or a web page of `size` bytes is read in at once: one for
-// each processor the process may run on, each at least kSmallestPiece, at most kMostPieces.
+// How many pieces a UTF-8 text, web or formatted page of `size` bytes is read in at once: one
+// for each processor the process may run on, each at least kSmallestPiece, at most kMostPieces.
 size_t PiecesFor(uint64_t size)
 {
     uint64_t bySize = size / kSmallestPiece;
@@ -731,12 +731,13 @@ bool ReadIntoBlockEnd(PageFile& file, wchar_t* block, size_t bytes, size_t& fill
 
 // A formatted or web page read and converted ahead, in one block: its bytes are read into the
 // end of the block its text is then written in from the start, so that a large page costs its
-// wide text once, never its bytes and wide copies beside it. A large web page is converted in
-// pieces at once; when its pieces do not hold, the page is read again and converted in one
-// piece, the text and the note those of one reading of the file as it now is. A page its
-// converter refuses (an RTF file that is no RTF) is converted to nothing, which the request
-// then fails as it would have. Out of memory is kept for the request too rather than failing
-// the read: a pass that exports no pages of the kind needs no text of them.
+// wide text once, never its bytes and wide copies beside it. A large formatted or web page is
+// converted in pieces at once; when its pieces do not hold, the page is read again and
+// converted in one piece, the text and the note those of one reading of the file as it now
+// is. A page its converter refuses (an RTF file that is no RTF) is converted to nothing,
+// which the request then fails as it would have. Out of memory is kept for the request too
+// rather than failing the read: a pass that exports no pages of the kind needs no text of
+// them.
 ReadEnd ReadConvertedPage(PageFile& file, uint64_t size, int32_t kind, PageContent& content)
 {
     content.converted = true;
@@ -752,21 +753,21 @@ ReadEnd ReadConvertedPage(PageFile& file, uint64_t size, int32_t kind, PageConte
                 return ReadEnd::kFailed;
             }
             wchar_t* room = content.wide.Data() + (bytes - filled);
-            if (kind == kFormattedTextPage) {
-                converted = RtfToTextInPlace(room, filled, length, content.conversionNote);
-            } else {
+            if (kind == kFormattedTextPage)
+                converted = RtfToTextInPlaceInPieces(room, filled, pieces, length,
+                                                     content.conversionNote,
+                                                     content.piecesReadAtOnce);
+            else
                 content.piecesReadAtOnce =
                     HtmlToTextInPlaceInPieces(room, filled, pieces, length, content.conversionNote);
-                if (content.piecesReadAtOnce == 0) {
-                    if (!file.Rewind()) {
-                        content.wide.Clear();
-                        return ReadEnd::kFailed;
-                    }
-                    continue;
-                }
+            if (content.piecesReadAtOnce != 0) {
+                std::wmemmove(content.wide.Data(), room, length);
+                break;
             }
-            std::wmemmove(content.wide.Data(), room, length);
-            break;
+            if (!file.Rewind()) {
+                content.wide.Clear();
+                return ReadEnd::kFailed;
+            }
         }
         if (!converted) {
             content.wide.Clear();

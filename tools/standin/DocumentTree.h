@@ -49,8 +49,8 @@ struct PageContent {
     std::string note;  // what the reader should know; on failure, why the page was not read
     // How many pieces of the file were read at once, each on a thread of its own: several for
     // a large UTF-8 text page whose every piece the ANSI code page holds and for a large web
-    // page whose pieces held, 1 for a page read as one (a large page too, when a piece of it
-    // was not), 0 when no file was read.
+    // or formatted page whose pieces held, 1 for a page read as one (a large page too, when a
+    // piece of it was not), 0 when no file was read.
     size_t piecesReadAtOnce = 0;
 };
 

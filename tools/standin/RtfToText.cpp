@@ -1,5 +1,6 @@
 #include "RtfToText.h"
 
+#include "RunAtOnce.h"
 #include "TextEncoding.h"
 
 #include <windows.h>
@@ -7,9 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <map>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct GroupState {
     int unicodeFallback = 1;  // characters that follow \uN as its fallback
     UINT fontCodePage = 0;    // the current font's code page; 0: the document's
     bool hidden = false;      // hidden text (\v) or a tracked deletion (\deleted)
+
+    bool operator==(const GroupState& other) const
+    {
+        return destination == other.destination && unicodeFallback == other.unicodeFallback &&
+               fontCodePage == other.fontCodePage && hidden == other.hidden;
+    }
 };
 
 // The code page that reads a symbol font's bytes as U+F000 and up, where Windows puts them.
@@ -140,63 +147,145 @@ wchar_t ReadableSymbol(wchar_t c)
 // plain document then costs no copy of its bytes.
 constexpr size_t kLongRun = 1024 * 1024;
 
+// Everything the reader carries from one byte of a document to the next but where it reads and
+// writes: a piece of a document read from a state writes what one reading of the whole writes
+// for it, when one reading has that state where the piece starts.
+struct ReaderState {
+    std::vector<GroupState> groups = {GroupState()};
+    bool groupStart = false;
+    bool ignorableDestination = false;  // a \* was read and its control word not yet
+    int pendingFallback = 0;
+    UINT codePage = 1252;
+    std::map<long, UINT> fonts;
+    long fontBeingDefined = 0;
+    std::string bytes;  // the run of the current code page not yet decoded
+    std::wstring footnote;
+    std::vector<std::wstring> footnotes;  // waiting for their paragraph's end
+    // Whether the body text ends in a tab (which a \row drops): the text before a piece is
+    // another piece's, so a piece is given this as a value rather than reading its neighbour.
+    bool textEndsInTab = false;
+    // The reading stopped inside a control word or \bin data, which its end cut.
+    bool cutInside = false;
+
+    bool operator==(const ReaderState& other) const
+    {
+        return groups == other.groups && groupStart == other.groupStart &&
+               ignorableDestination == other.ignorableDestination &&
+               pendingFallback == other.pendingFallback && codePage == other.codePage &&
+               fonts == other.fonts && fontBeingDefined == other.fontBeingDefined &&
+               bytes == other.bytes && footnote == other.footnote &&
+               footnotes == other.footnotes && textEndsInTab == other.textEndsInTab &&
+               cutInside == other.cutInside;
+    }
+    bool operator!=(const ReaderState& other) const { return !(*this == other); }
+
+    // Nothing read before waits to be written: a piece read from this state writes no more
+    // units than it has read bytes, as a whole reading does.
+    bool HoldsNothingBack() const
+    {
+        return !groupStart && !ignorableDestination && pendingFallback == 0 && bytes.empty() &&
+               footnote.empty() && footnotes.empty() && !textEndsInTab && !cutInside;
+    }
+};
+
 class RtfReader {
 public:
     // The text is written over the document as it is read (see RtfToTextInPlace): no character
     // of it stands for less than one byte already read, and nothing behind the reading is
-    // looked at again.
-    RtfReader(std::string_view rtf, wchar_t* out) : rtf_(rtf), text_(out) {}
-
-    // What the reading met that the text does not show; empty when nothing.
-    const std::string& Note() const { return note_; }
-
-    // Returns the text's length; it starts where `out` starts.
-    size_t Read()
+    // looked at again. `endsAtCut`: the view ends where another piece of the document starts,
+    // not at the document's end.
+    RtfReader(std::string_view rtf, wchar_t* out, const ReaderState& start, bool endsAtCut)
+        : rtf_(rtf), text_(out), s_(start), endsAtCut_(endsAtCut)
     {
-        groups_.push_back(GroupState());
-        while (at_ < rtf_.size()) {
+    }
+
+    // The code pages the system could not decode, in the order the reading met them.
+    const std::vector<UINT>& Undecodable() const { return undecodable_; }
+    size_t Length() const { return length_; }
+    size_t At() const { return at_; }
+    // The state where the reading ended (or stopped).
+    const ReaderState& State() const { return s_; }
+
+    // Reads on from where the reading stands to the view's end.
+    void Read()
+    {
+        ReadOn();
+        if (endsAtCut_) {
+            // A run that ends in a byte below '0' decodes the same in two (see kLongRun).
+            if (!s_.bytes.empty() && static_cast<unsigned char>(s_.bytes.back()) < 0x30)
+                FlushBytes();
+            s_.textEndsInTab = length_ != 0 ? text_[length_ - 1] == L'\t' : s_.textEndsInTab;
+        } else {
+            FlushBytes();
+            EndParagraph(false);
+        }
+    }
+
+    // Reads from where the reading stands up to the first space of body text, before `limit`;
+    // true when it stopped after one, its run decoded.
+    bool ReadToBodySpaceBefore(size_t limit)
+    {
+        stopAtBodySpace_ = true;
+        ReadOn(limit);
+        stopAtBodySpace_ = false;
+        if (!stopped_)
+            return false;
+        stopped_ = false;
+        s_.textEndsInTab = length_ != 0 && text_[length_ - 1] == L'\t';
+        return true;
+    }
+
+    // Goes on reading from the start of `rtf`, which holds the bytes that followed the view's
+    // last byte read.
+    void MoveTo(std::string_view rtf, bool endsAtCut)
+    {
+        rtf_ = rtf;
+        at_ = 0;
+        endsAtCut_ = endsAtCut;
+    }
+
+private:
+    void ReadOn(size_t limit = std::string_view::npos)
+    {
+        while (at_ < rtf_.size() && at_ < limit && !stopped_) {
             char c = rtf_[at_++];
             if (c == '{' || c == '}')
-                ignorableDestination_ = false;  // a \* counts only in its own group's start
+                s_.ignorableDestination = false;  // a \* counts only in its own group's start
             if (c == '{') {
                 FlushBytes();
-                groups_.push_back(groups_.back());
-                groupStart_ = true;
+                s_.groups.push_back(s_.groups.back());
+                s_.groupStart = true;
                 continue;
             }
             if (c == '}') {
                 CloseGroup();
-                groupStart_ = false;
+                s_.groupStart = false;
                 continue;
             }
             if (c == '\\') {
                 ReadControl();
-                groupStart_ = false;
+                s_.groupStart = false;
                 continue;
             }
-            groupStart_ = false;
+            s_.groupStart = false;
             if (c == '\r' || c == '\n')
                 continue;
             AppendByte(c);
         }
-        FlushBytes();
-        EndParagraph(false);
-        return length_;
     }
 
-private:
-    GroupState& Group() { return groups_.back(); }
+    GroupState& Group() { return s_.groups.back(); }
     bool Shown() const
     {
-        Destination destination = groups_.back().destination;
-        return !groups_.back().hidden &&
+        Destination destination = s_.groups.back().destination;
+        return !s_.groups.back().hidden &&
                (destination == Destination::kBody || destination == Destination::kFootnote);
     }
     // Text goes to the body or, inside a footnote, to the footnote's text.
     void Emit(std::wstring_view text)
     {
         if (Group().destination == Destination::kFootnote) {
-            footnote_ += text;
+            s_.footnote += text;
         } else {
             std::copy(text.begin(), text.end(), text_ + length_);
             length_ += text.size();
@@ -206,8 +295,8 @@ private:
     void DropTrailingTab()
     {
         if (Group().destination == Destination::kFootnote) {
-            if (!footnote_.empty() && footnote_.back() == L'\t')
-                footnote_.pop_back();
+            if (!s_.footnote.empty() && s_.footnote.back() == L'\t')
+                s_.footnote.pop_back();
         } else if (length_ != 0 && text_[length_ - 1] == L'\t') {
             --length_;
         }
@@ -216,15 +305,15 @@ private:
     void CloseGroup()
     {
         FlushBytes();
-        pendingFallback_ = 0;
-        if (groups_.size() <= 1)
+        s_.pendingFallback = 0;
+        if (s_.groups.size() <= 1)
             return;
         bool endsFootnote = Group().destination == Destination::kFootnote &&
-                            groups_[groups_.size() - 2].destination != Destination::kFootnote;
-        groups_.pop_back();
+                            s_.groups[s_.groups.size() - 2].destination != Destination::kFootnote;
+        s_.groups.pop_back();
         if (endsFootnote) {
-            footnotes_.push_back(Collapsed(footnote_));
-            footnote_.clear();
+            s_.footnotes.push_back(Collapsed(s_.footnote));
+            s_.footnote.clear();
         }
     }
 
@@ -251,26 +340,30 @@ private:
             return;
         }
         FlushBytes();
-        for (const std::wstring& note : footnotes_) {
+        for (const std::wstring& note : s_.footnotes) {
             if (!note.empty())
                 Emit(L" [" + note + L"]");
         }
-        footnotes_.clear();
+        s_.footnotes.clear();
         if (lineEnd)
             AppendChar(L'\n');
     }
 
     void AppendByte(char c)
     {
-        if (pendingFallback_ > 0) {
-            --pendingFallback_;
+        if (s_.pendingFallback > 0) {
+            --s_.pendingFallback;
             return;
         }
         if (!Shown())
             return;
-        bytes_ += c;
-        if (bytes_.size() >= kLongRun && static_cast<unsigned char>(c) < 0x30)
+        s_.bytes += c;
+        if (stopAtBodySpace_ && c == ' ' && Group().destination == Destination::kBody) {
             FlushBytes();
+            stopped_ = true;
+        } else if (s_.bytes.size() >= kLongRun && static_cast<unsigned char>(c) < 0x30) {
+            FlushBytes();
+        }
     }
 
     void AppendChar(wchar_t c)
@@ -285,31 +378,32 @@ private:
     // Bytes of the current code page become text in runs, so multibyte pairs stay whole.
     void FlushBytes()
     {
-        if (bytes_.empty())
+        std::string& bytes = s_.bytes;
+        if (bytes.empty())
             return;
-        UINT codePage = Group().fontCodePage != 0 ? Group().fontCodePage : codePage_;
+        UINT codePage = Group().fontCodePage != 0 ? Group().fontCodePage : s_.codePage;
         if (!Decodes(codePage)) {
-            if (undecodable_.insert(codePage).second)
-                note_ += std::string(note_.empty() ? "" : "; ") + "code page " +
-                         std::to_string(codePage) +
-                         " cannot be decoded on this system: its bytes read in code page 1252";
+            if (std::find(undecodable_.begin(), undecodable_.end(), codePage) ==
+                undecodable_.end())
+                undecodable_.push_back(codePage);
             codePage = 1252;
         }
         // Decoded straight into its place: a code page's text has no more units than bytes.
         bool inFootnote = Group().destination == Destination::kFootnote;
-        size_t start = inFootnote ? footnote_.size() : length_;
+        std::wstring& footnote = s_.footnote;
+        size_t start = inFootnote ? footnote.size() : length_;
         if (inFootnote)
-            footnote_.resize(start + bytes_.size());
-        wchar_t* out = inFootnote ? &footnote_[0] : text_;
-        int units = MultiByteToWideChar(codePage, 0, bytes_.data(), static_cast<int>(bytes_.size()),
-                                        out + start, static_cast<int>(bytes_.size()));
+            footnote.resize(start + bytes.size());
+        wchar_t* out = inFootnote ? &footnote[0] : text_;
+        int units = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                        out + start, static_cast<int>(bytes.size()));
         size_t end = start + static_cast<size_t>(std::max(units, 0));
         std::transform(out + start, out + end, out + start, ReadableSymbol);
         if (inFootnote)
-            footnote_.resize(end);
+            footnote.resize(end);
         else
             length_ = end;
-        bytes_.clear();
+        bytes.clear();
     }
 
     // Whether the system reads `codePage`, asked once for each code page in a row.
@@ -325,8 +419,10 @@ private:
 
     void ReadControl()
     {
-        if (at_ >= rtf_.size())
+        if (at_ >= rtf_.size()) {
+            s_.cutInside = true;
             return;
+        }
         char c = rtf_[at_];
         if (c == '\\' || c == '{' || c == '}') {
             ++at_;
@@ -343,6 +439,8 @@ private:
                 // Two hex digits, as nearly always; anything else as strtol reads it.
                 AppendByte(static_cast<char>(high >= 0 && low >= 0 ? high * 16 + low
                                                                    : std::strtol(hex, nullptr, 16)));
+            } else {
+                s_.cutInside = true;
             }
             return;
         }
@@ -367,6 +465,8 @@ private:
         }
         if (at_ < rtf_.size() && rtf_[at_] == ' ')
             ++at_;
+        else if (at_ == rtf_.size())
+            s_.cutInside = true;  // the word, its number or its space may go on past the end
         Apply(word, hasNumber, number);
     }
 
@@ -375,7 +475,7 @@ private:
         switch (c) {
         case '*':
             // The group is left out unless its destination is one this reader knows.
-            ignorableDestination_ = true;
+            s_.ignorableDestination = true;
             break;
         case '~':
             AppendChar(L'\x00A0');
@@ -401,13 +501,13 @@ private:
             ApplyInFontTable(word, hasNumber, number);
             return;
         }
-        bool ignorable = ignorableDestination_;
-        ignorableDestination_ = false;
+        bool ignorable = s_.ignorableDestination;
+        s_.ignorableDestination = false;
         if (ignorable && word != "footnote") {
             Group().destination = Destination::kSkipped;
-        } else if (groupStart_ && word == "fonttbl") {
+        } else if (s_.groupStart && word == "fonttbl") {
             Group().destination = Destination::kFontTable;
-        } else if (groupStart_ && IsSkippedDestination(word)) {
+        } else if (s_.groupStart && IsSkippedDestination(word)) {
             Group().destination = Destination::kSkipped;
         } else if (word == "footnote") {
             if (Group().destination == Destination::kBody)
@@ -422,11 +522,11 @@ private:
             AppendChar(symbol);
         } else if (word == "ansicpg" && hasNumber) {
             FlushBytes();
-            codePage_ = static_cast<UINT>(number);
+            s_.codePage = static_cast<UINT>(number);
         } else if (word == "f" && hasNumber) {
             FlushBytes();
-            auto font = fonts_.find(number);
-            Group().fontCodePage = font != fonts_.end() ? font->second : 0;
+            auto font = s_.fonts.find(number);
+            Group().fontCodePage = font != s_.fonts.end() ? font->second : 0;
         } else if (word == "v" || word == "deleted") {
             FlushBytes();
             Group().hidden = !hasNumber || number != 0;
@@ -437,9 +537,12 @@ private:
             Group().unicodeFallback = static_cast<int>(number);
         } else if (word == "u" && hasNumber) {
             AppendChar(static_cast<wchar_t>(number < 0 ? number + 65536 : number));
-            pendingFallback_ = Group().unicodeFallback;
+            s_.pendingFallback = Group().unicodeFallback;
         } else if (word == "bin" && hasNumber && number > 0) {
-            at_ += std::min(static_cast<size_t>(number), rtf_.size() - at_);
+            size_t left = rtf_.size() - at_;
+            if (static_cast<unsigned long>(number) > left)
+                s_.cutInside = true;
+            at_ += std::min(static_cast<size_t>(number), left);
         }
     }
 
@@ -447,31 +550,50 @@ private:
     void ApplyInFontTable(std::string_view word, bool hasNumber, long number)
     {
         if (word == "f" && hasNumber)
-            fontBeingDefined_ = number;
+            s_.fontBeingDefined = number;
         else if (word == "fcharset" && hasNumber)
-            fonts_[fontBeingDefined_] = CodePageOfCharset(number);
+            s_.fonts[s_.fontBeingDefined] = CodePageOfCharset(number);
     }
 
     std::string_view rtf_;
     size_t at_ = 0;
-    std::vector<GroupState> groups_;
-    bool groupStart_ = false;
-    bool ignorableDestination_ = false;  // a \* was read and its control word not yet
-    int pendingFallback_ = 0;
-    UINT codePage_ = 1252;
-    std::map<long, UINT> fonts_;
-    long fontBeingDefined_ = 0;
-    std::string bytes_;
     wchar_t* text_;
     size_t length_ = 0;
-    std::wstring footnote_;
-    std::vector<std::wstring> footnotes_;
+    ReaderState s_;
+    bool endsAtCut_;
+    bool stopAtBodySpace_ = false;
+    bool stopped_ = false;  // at a space of body text, which stopAtBodySpace_ asked for
     bool checked_ = false;
     UINT checkedCodePage_ = 0;
     bool checkedDecodes_ = false;
-    std::set<UINT> undecodable_;  // the code pages told in the note
-    std::string note_;
+    std::vector<UINT> undecodable_;
 };
+
+// Whether the space at `at` is one of text rather than the end of a control word: no
+// backslash starts the letters, digits and minus before it.
+bool IsTextSpace(std::string_view rtf, size_t at)
+{
+    // A control word and its number are seldom longer than this; a longer run is text.
+    constexpr size_t kLongestWord = 40;
+    size_t word = at;
+    while (word > 0 && at - word < kLongestWord &&
+           (IsLetter(rtf[word - 1]) || IsDigit(rtf[word - 1]) || rtf[word - 1] == '-'))
+        --word;
+    return word == at || word == 0 || rtf[word - 1] != '\\';
+}
+
+// What a reading tells of the code pages it could not decode; empty when none.
+std::string NoteOfUndecodable(const std::vector<UINT>& codePages)
+{
+    std::string note;
+    for (UINT codePage : codePages) {
+        if (!note.empty())
+            note += "; ";
+        note += "code page " + std::to_string(codePage);
+        note += " cannot be decoded on this system: its bytes read in code page 1252";
+    }
+    return note;
+}
 
 }  // namespace
 
@@ -495,8 +617,105 @@ bool RtfToTextInPlace(wchar_t* room, size_t size, size_t& length, std::string& n
     std::string_view rtf(reinterpret_cast<const char*>(room) + size, size);
     if (rtf.compare(0, 5, "{\\rtf") != 0)
         return false;
-    RtfReader reader(rtf, room);
-    length = reader.Read();
-    note = reader.Note();
+    RtfReader reader(rtf, room, ReaderState(), false);
+    reader.Read();
+    length = reader.Length();
+    note = NoteOfUndecodable(reader.Undecodable());
     return true;
+}
+
+std::vector<size_t> RtfCutsFor(std::string_view rtf, size_t pieces)
+{
+    std::vector<size_t> cuts;
+    for (size_t piece = 1; piece < pieces; ++piece) {
+        size_t from = std::max(rtf.size() / pieces * piece, cuts.empty() ? 0 : cuts.back());
+        size_t before = rtf.size() / pieces * (piece + 1);
+        for (size_t at = rtf.find(' ', from); at < before && at + 1 < rtf.size();
+             at = rtf.find(' ', at + 1)) {
+            if (IsTextSpace(rtf, at)) {
+                cuts.push_back(at + 1);
+                break;
+            }
+        }
+    }
+    return cuts;
+}
+
+RtfPieces RtfToTextInPieces(wchar_t* room, size_t size, std::vector<size_t>& cuts,
+                            size_t& length, std::string& note)
+{
+    note.clear();
+    const char* bytes = reinterpret_cast<const char*>(room) + size;
+    if (std::string_view(bytes, size).compare(0, 5, "{\\rtf") != 0)
+        return RtfPieces::kNotRtf;
+    // The start of the document, its header and font table, is read as one reading reads it,
+    // up to the first space of its body text: the state there is what every later piece is
+    // read from. Cuts the start reaches are dropped.
+    RtfReader first(std::string_view(bytes, size), room, ReaderState(), false);
+    bool started = !cuts.empty() && first.ReadToBodySpaceBefore(cuts.back()) &&
+                   first.State().HoldsNothingBack();
+    cuts.erase(cuts.begin(), std::upper_bound(cuts.begin(), cuts.end(), first.At()));
+    if (!started || cuts.empty()) {
+        cuts.clear();
+        first.Read();
+        length = first.Length();
+        note = NoteOfUndecodable(first.Undecodable());
+        return RtfPieces::kAsOne;
+    }
+    // Each piece's bytes are moved to the end of its own range of units, in piece order (each
+    // moves towards the block's start, past no later piece's bytes), so that each is read in
+    // place as a whole document is. The first piece's bytes not yet read move too.
+    const ReaderState start = first.State();
+    std::vector<size_t> starts = {first.At()};
+    starts.insert(starts.end(), cuts.begin(), cuts.end());
+    starts.push_back(size);
+    const size_t pieces = starts.size() - 1;
+    std::vector<std::string_view> views(pieces);
+    for (size_t piece = 0; piece < pieces; ++piece) {
+        size_t left = starts[piece + 1] - starts[piece];
+        char* moved = reinterpret_cast<char*>(room + starts[piece + 1]) - left;
+        std::memmove(moved, bytes + starts[piece], left);
+        views[piece] = std::string_view(moved, left);
+    }
+    first.MoveTo(views[0], true);
+    std::vector<RtfReader> readers;
+    readers.reserve(pieces - 1);
+    for (size_t piece = 1; piece < pieces; ++piece)
+        readers.emplace_back(views[piece], room + starts[piece], start, piece + 1 < pieces);
+    RunAtOnce(pieces, [&](size_t piece) {
+        if (piece == 0)
+            first.Read();
+        else
+            readers[piece - 1].Read();
+    });
+    // Each piece holds what one reading writes there when the state one reading had at its
+    // start (the previous piece's end, the previous pieces holding) is the state it was read
+    // from.
+    std::vector<UINT> undecodable = first.Undecodable();
+    const ReaderState* reached = &first.State();
+    length = first.Length();
+    for (size_t piece = 1; piece < pieces; ++piece) {
+        const RtfReader& reader = readers[piece - 1];
+        if (*reached != start)
+            return RtfPieces::kReadAgain;
+        std::wmemmove(room + length, room + starts[piece], reader.Length());
+        length += reader.Length();
+        for (UINT codePage : reader.Undecodable()) {
+            if (std::find(undecodable.begin(), undecodable.end(), codePage) == undecodable.end())
+                undecodable.push_back(codePage);
+        }
+        reached = &reader.State();
+    }
+    note = NoteOfUndecodable(undecodable);
+    return RtfPieces::kInPieces;
+}
+
+bool RtfToTextInPlaceInPieces(wchar_t* room, size_t size, size_t pieces, size_t& length,
+                              std::string& note, size_t& held)
+{
+    std::vector<size_t> cuts =
+        RtfCutsFor(std::string_view(reinterpret_cast<const char*>(room) + size, size), pieces);
+    RtfPieces read = RtfToTextInPieces(room, size, cuts, length, note);
+    held = read == RtfPieces::kInPieces ? cuts.size() + 1 : read == RtfPieces::kReadAgain ? 0 : 1;
+    return read != RtfPieces::kNotRtf;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Plain text of an RTF document into `text`; false when the bytes are not RTF (no "{\rtf"
 // header). Groups and control words are read as word processors write them:
@@ -23,3 +25,32 @@ bool RtfToText(const std::string& rtf, std::wstring& text, std::string& note);
 // already read (no character of it stands for less than a byte), so that a large document costs
 // its wide text and no copy beside it. False, with nothing written, when the bytes are not RTF.
 bool RtfToTextInPlace(wchar_t* room, size_t size, size_t& length, std::string& note);
+
+// Where a document of `pieces` pieces, read at once, is best cut: after a space of body text
+// near each piece's even share, where the reading is most likely in the state it has at its
+// body's first space. Fewer cuts where a share holds no such space; increasing.
+std::vector<size_t> RtfCutsFor(std::string_view rtf, size_t pieces);
+
+enum class RtfPieces {
+    kNotRtf,     // nothing written, as RtfToTextInPlace
+    kAsOne,      // converted, as one piece: the document's start reached the last cut
+    kInPieces,   // converted, the pieces read at once
+    kReadAgain,  // a piece did not start in the state it was read from, and the document's
+                 // bytes are overwritten: they must be read again and converted as one
+};
+// RtfToTextInPlace in pieces read at once, cut before each of `cuts` (increasing, within the
+// document): the document's start is read up to its body's first space, and every later
+// piece from the state there, at once; each piece is kept only when the state one reading has
+// where it starts is the state it was read from. The text and note are then those of one
+// reading. `cuts` is left with those the pieces were cut at: none when the document's start
+// reached the last. Throws std::bad_alloc when memory is short.
+RtfPieces RtfToTextInPieces(wchar_t* room, size_t size, std::vector<size_t>& cuts,
+                            size_t& length, std::string& note);
+// RtfToTextInPlace in up to `pieces` pieces at once, cut where RtfCutsFor puts the cuts: false,
+// with nothing written, when the bytes are not RTF. `held`: how many pieces gave the text one
+// reading gives, with its `length` (fewer than asked where no cut was found, 1 when the bytes
+// are not RTF); 0 when a piece was read from a state one reading did not have where it
+// starts: the block then holds neither the text nor the document, which is to be read again
+// and converted in one piece.
+bool RtfToTextInPlaceInPieces(wchar_t* room, size_t size, size_t pieces, size_t& length,
+                              std::string& note, size_t& held);
