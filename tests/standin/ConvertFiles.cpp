@@ -1,7 +1,11 @@
 // Converts files with the stand-in host's converters and writes each one's plain text in UTF-8
 // to OUTPUT\NAME.txt, for the differential tests against independent converters:
-//   standin_convert html|rtf OUTPUT FILE...
+//   standin_convert html|html-pieces|rtf OUTPUT FILE...
+// html-pieces reads each page's text in 8 pieces at once, as the host reads a large page, and
+// again as one where the pieces did not hold; a line "NAME<tab>N" on the output tells how
+// many pieces held, 0 for a page read again.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,21 @@ bool ReadAll(const std::wstring& path, std::string& bytes)
     return true;
 }
 
+// A page's text read in pieces, and again as one where they did not hold.
+std::wstring HtmlInPieces(const std::wstring& name, const std::string& bytes, std::string& note)
+{
+    std::wstring room(bytes.size(), L'\0');
+    if (!bytes.empty())
+        std::memcpy(reinterpret_cast<char*>(&room[0]) + bytes.size(), bytes.data(), bytes.size());
+    size_t length = 0;
+    size_t pieces = HtmlToTextInPlaceInPieces(&room[0], bytes.size(), 8, length, note);
+    std::printf("%s\t%u\n", HostText::Utf8FromWide(name).c_str(), static_cast<unsigned>(pieces));
+    if (pieces == 0)
+        return HtmlToText(bytes, note);
+    room.resize(length);
+    return room;
+}
+
 bool WriteAll(const std::wstring& path, const std::string& bytes)
 {
     FILE* file = _wfopen(path.c_str(), L"wb");
@@ -36,8 +55,8 @@ bool WriteAll(const std::wstring& path, const std::string& bytes)
 
 int Convert(const std::vector<std::wstring>& args)
 {
-    if (args.size() < 3 || (args[0] != L"html" && args[0] != L"rtf")) {
-        std::fputs("usage: standin_convert html|rtf OUTPUT FILE...\n", stderr);
+    if (args.size() < 3 || (args[0] != L"html" && args[0] != L"html-pieces" && args[0] != L"rtf")) {
+        std::fputs("usage: standin_convert html|html-pieces|rtf OUTPUT FILE...\n", stderr);
         return 1;
     }
     int failures = 0;
@@ -45,10 +64,14 @@ int Convert(const std::vector<std::wstring>& args)
         const std::wstring& source = args[i];
         std::string bytes, note;
         std::wstring text;
-        bool converted = ReadAll(source, bytes) &&
-                         (args[0] == L"html" ? (text = HtmlToText(bytes, note), true)
-                                             : RtfToText(bytes, text, note));
         std::wstring name = source.substr(source.find_last_of(L"\\/") + 1);
+        bool converted = ReadAll(source, bytes);
+        if (converted && args[0] == L"html")
+            text = HtmlToText(bytes, note);
+        else if (converted && args[0] == L"html-pieces")
+            text = HtmlInPieces(name, bytes, note);
+        else if (converted)
+            converted = RtfToText(bytes, text, note);
         if (!note.empty())
             std::fprintf(stderr, "standin_convert: %s: %s\n", HostText::Utf8FromWide(name).c_str(),
                          note.c_str());

@@ -6,7 +6,10 @@
 HTML: every page of the maint-guide-ru package (scripts/setup.sh installs it), read where the
 package puts it, against an extraction with Python's html.parser; and pages this test writes
 from texts of its own in the encodings a page may declare (ENCODED_PAGES), each declared by one
-of the Encoding Standard's labels, against the same extraction of Python's decoding of them. RTF: each NAME.rtf in
+of the Encoding Standard's labels, against the same extraction of Python's decoding of them.
+Every one of those pages is also read in 8 pieces at once, as the host reads a large page,
+and must give exactly the text of one reading, with the pieces holding for at least half of
+them. RTF: each NAME.rtf in
 RTF_FOLDER, which LibreOffice 7.4 wrote from NAME.fodt (texts of our own) with
 `soffice --headless --convert-to rtf`, against NAME.libreoffice.txt, LibreOffice's own text
 export of that RTF (`--convert-to "txt:Text (encoded):UTF8"`). LibreOffice made them once; the
@@ -164,7 +167,7 @@ def write_encoded_pages(folder):
     return pages
 
 
-def convert(tool, kind, files, folder):
+def convert(tool, kind, files, folder, told=None):
     def windows(path):
         return "Z:" + str(path).replace("/", "\\")
     command = ["wine", tool, kind, windows(folder)] + [windows(f) for f in files]
@@ -174,6 +177,10 @@ def convert(tool, kind, files, folder):
     if result.returncode != 0:
         sys.exit(f"FAILED: {' '.join(command)} exited {result.returncode}: "
                  f"{result.stderr.decode(errors='replace')}")
+    if told is not None:
+        for line in result.stdout.decode("utf-8").splitlines():
+            name, _, what = line.rpartition("\t")
+            told[name] = what
     return {f: (folder / (f.name + ".txt")).read_text(encoding="utf-8") for f in files}
 
 
@@ -216,12 +223,27 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         out = pathlib.Path(folder)
-        for page, text in convert(tool, "html", pages, out).items():
+        texts = convert(tool, "html", pages, out)
+        for page, text in texts.items():
             failures += compare(page.name, words(text),
                                 reference_html(page.read_text(encoding="utf-8")))
         encoded = write_encoded_pages(out / "encoded")
-        for page, text in convert(tool, "html", sorted(encoded), out).items():
+        encoded_texts = convert(tool, "html", sorted(encoded), out)
+        for page, text in encoded_texts.items():
             failures += compare(page.name, words(text), reference_html(encoded[page]))
+        texts.update(encoded_texts)
+        # The same pages read in 8 pieces at once, as the host reads a large page: the text of
+        # one reading, whether a page's pieces held or it was read again; most pages' held.
+        (out / "pieces").mkdir()
+        pieces = {}
+        for page, text in convert(tool, "html-pieces", sorted(texts), out / "pieces",
+                                  pieces).items():
+            failures += compare(page.name + " in pieces", text.split("\n"),
+                                texts[page].split("\n"))
+        held = sum(1 for page in texts if pieces.get(page.name, "0") not in ("0", "1"))
+        if held * 2 < len(texts):
+            print(f"FAILED: the pieces held for {held} of {len(texts)} pages", file=sys.stderr)
+            failures += 1
         for document, text in convert(tool, "rtf", documents, out).items():
             name = document.stem
             export = document.with_name(name + ".libreoffice.txt").read_text(encoding="utf-8")
@@ -230,7 +252,7 @@ def main():
     compared = len(pages) + len(ENCODED_PAGES) + len(documents)
     print(f"{compared - failures} passed, {failures} failed: {len(pages)} pages of "
           f"{HTML_PAGES}, {len(ENCODED_PAGES)} pages in other encodings and {len(documents)} RTF "
-          "documents against independent converters")
+          "documents against independent converters; the HTML pages also in pieces")
     return 1 if failures else 0
 
 

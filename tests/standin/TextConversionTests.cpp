@@ -410,22 +410,33 @@ TEST(HtmlPiecesTest, CutsInHostileSpotsGiveTheTextOfOneReadingOrDoNotHold)
 
 // Large pages cut where the pieces' sizes ask, in 2, 3 and 8 pieces: those of plain paragraphs
 // are cut that many times and hold, with the text and the note of one reading, also where
-// most of a page is the words of long attribute values; those that are all one <pre> do not
-// hold (the reading is not in plain body text anywhere); a page with no word to cut in is read
-// as one piece.
+// most of a page is the words of long attribute values or the text of <pre>s, scripts and
+// styles; those that are all one <pre> do not hold (the reading is not in plain body text
+// anywhere near a cut); a page with no word to cut in is read as one piece.
 TEST(HtmlPiecesTest, PlainPagesAreCutAndHoldAndPreformattedPagesDoNot)
 {
-    std::string paragraphs, preformatted = "<pre>", breaks, titled;
-    while (paragraphs.size() < 600 * 1024) {
-        paragraphs += u8"<p>Абзац <b>веб-страницы</b> &amp; <a href=\"page.html\">ссылка</a>"
-                      u8"&nbsp;и&nbsp;текст &laquo;в кавычках&raquo;.</p>\n";
-        preformatted += "  line of  <i>preformatted</i> text\n";
-        breaks += "<br>\n";
-        // Nearly every place is inside a tag here, among the words of its attribute.
-        titled += "<p><a title=\"" + std::string(600, 'w') + " words and\n" +
-                  std::string(600, 'x') + "\">link</a> text</p>\n";
-    }
-    preformatted += "</pre>";
+    // Each page of a part repeated to 600 KB or more, so that every place where 8 pieces are
+    // cut is farther from the page's start than the cuts look back.
+    auto repeated = [](const std::string& part) {
+        std::string page;
+        while (page.size() < 600 * 1024)
+            page += part;
+        return page;
+    };
+    const std::string paragraphs =
+        repeated(u8"<p>Абзац <b>веб-страницы</b> &amp; <a href=\"page.html\">ссылка</a>"
+                 u8"&nbsp;и&nbsp;текст &laquo;в кавычках&raquo;.</p>\n");
+    const std::string preformatted =
+        "<pre>" + repeated("  line of  <i>preformatted</i> text\n") + "</pre>";
+    const std::string breaks = repeated("<br>\n");
+    // Nearly every place is inside a tag here, among the words of its attribute.
+    const std::string titled = repeated("<p><a title=\"" + std::string(600, 'w') + " words and\n" +
+                                        std::string(600, 'x') + "\">link</a> text</p>\n");
+    // Most places are inside a <pre>, a script or a style, after a tag's end.
+    const std::string blocks =
+        repeated("<p>text</p><PRE>code <b>" + std::string(700, 'c') + "</b> and\n code</PRE>" +
+                 "<script>if (a > b) { " + std::string(300, 's') + "; }</script>" +
+                 "<style>p > b { " + std::string(300, 'y') + " }</style>\n");
     const struct {
         const char* label;
         std::string page;
@@ -439,6 +450,7 @@ TEST(HtmlPiecesTest, PlainPagesAreCutAndHoldAndPreformattedPagesDoNot)
         {"one <pre>", preformatted, WideFromUtf8(preformatted.c_str()), true, false},
         {"only line breaks", breaks, WideFromUtf8(breaks.c_str()), false, true},
         {"long attribute values", titled, WideFromUtf8(titled.c_str()), true, true},
+        {"blocks of <pre>, scripts and styles", blocks, WideFromUtf8(blocks.c_str()), true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

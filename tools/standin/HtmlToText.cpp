@@ -843,6 +843,40 @@ bool AfterATag(const wchar_t* text, size_t at)
     return true;
 }
 
+// The element that a tag at `at` (a '<') starts or ends, when it is one whose content is no
+// plain body text (<pre>, <script>, <style>, <xmp>, <template>, <head>); null for any other.
+const Element* NotBodyTag(const wchar_t* text, size_t length, size_t at, bool& closing)
+{
+    size_t name = at + 1;
+    closing = name < length && text[name] == L'/';
+    if (closing)
+        ++name;
+    wchar_t lower[kLongestElementName];
+    size_t letters = 0;
+    for (; name + letters < length && IsAsciiLetter(text[name + letters]); ++letters) {
+        if (letters == kLongestElementName)
+            return nullptr;
+        lower[letters] = LowerCase(text[name + letters]);
+    }
+    const Element& element = ElementNamed(std::wstring_view(lower, letters));
+    bool notBody = element.kind != Kind::Other && element.kind != Kind::Plaintext;
+    return letters != 0 && notBody ? &element : nullptr;
+}
+
+// The element of those whose content is no plain body text that the text before `at` is
+// inside of, by the nearest of their tags within a way back; null when none is open.
+const Element* OpenNotBodyElement(const wchar_t* text, size_t length, size_t at)
+{
+    for (size_t back = at; back > 0 && at - back < kCutSearch; --back) {
+        bool closing = false;
+        const Element* element =
+            text[back - 1] == L'<' ? NotBodyTag(text, length, back - 1, closing) : nullptr;
+        if (element != nullptr)
+            return closing ? nullptr : element;
+    }
+    return nullptr;
+}
+
 // One piece's reading: the state it starts from and what it ended with.
 struct Piece {
     size_t start = 0;
@@ -892,24 +926,33 @@ size_t JoinAndTrim(wchar_t* text, std::vector<Piece>& pieces)
 
 std::vector<size_t> HtmlCutsFor(const wchar_t* text, size_t length, size_t pieces)
 {
-    // A guess only: inside a script, a <pre> or a hidden element a place looks the same, which
-    // the pieces' check then finds.
+    // A guess only: inside a hidden element, a long <pre> or a quoted '>' a place looks the
+    // same, which the pieces' check then finds.
     std::vector<size_t> cuts;
     for (size_t piece = 1; piece < pieces; ++piece) {
         size_t from = std::max<size_t>(length / pieces * piece, cuts.empty() ? 1 : cuts.back() + 1);
         size_t to = std::min(length, from + kCutSearch);
-        // Whether the text before the place looked at ends after a tag, followed on from the
-        // first place rather than looked back for at each.
+        // Whether the text before the place looked at ends after a tag, and inside which
+        // element whose content is no body text, followed on from the first place rather than
+        // looked back for at each.
         bool afterTag = from < to && AfterATag(text, from);
+        const Element* inside = from < to ? OpenNotBodyElement(text, length, from) : nullptr;
         for (size_t at = from; at < to; ++at) {
-            if (afterTag && InsideAWord(text, at)) {
+            if (afterTag && inside == nullptr && InsideAWord(text, at)) {
                 cuts.push_back(at);
                 break;
             }
-            if (text[at] == L'<')
+            if (text[at] == L'<') {
                 afterTag = false;
-            else if (text[at] == L'>')
+                bool closing = false;
+                const Element* element = NotBodyTag(text, length, at, closing);
+                if (element != nullptr && !closing && inside == nullptr)
+                    inside = element;
+                else if (element != nullptr && closing && element == inside)
+                    inside = nullptr;
+            } else if (text[at] == L'>') {
                 afterTag = true;
+            }
         }
     }
     return cuts;
