@@ -807,8 +807,8 @@ private:
     wchar_t unitBefore_;  // the text's last unit before the piece's
 };
 
-// Where a cut is looked for past the place the pieces' sizes ask for, and how far back from it
-// a tag's end is looked for.
+// How far a cut is looked for past the place the pieces' sizes ask for (and how far back from
+// there the start of an element around it), and how far back a tag's end is looked for.
 constexpr size_t kCutSearch = 64 * 1024;
 constexpr size_t kTagLookBack = 4 * 1024;
 constexpr size_t kLongestReferenceName = 40;
