@@ -13,8 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs="${KERROW_BENCH_RUNS:-5}"
 source "$root/scripts/wine-session.sh"
-kerrow_start_display
-kerrow_start_wine
+kerrow_start_session
 
 work=$(mktemp -d /tmp/kerrow-bench-host.XXXXXX)
 trap 'rm -rf "$work"; kerrow_stop_session' EXIT

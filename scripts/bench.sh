@@ -3,8 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/wine-session.sh"
-kerrow_start_display
-kerrow_start_wine
+kerrow_start_session
 cd "$KERROW_BUILD/bin"
 log=$(mktemp)
 status=0

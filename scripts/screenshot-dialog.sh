@@ -15,8 +15,7 @@ for package in imagemagick x11-apps; do
 done
 bash "$root/scripts/build.sh"
 source "$root/scripts/wine-session.sh"
-kerrow_start_display
-kerrow_start_wine
+kerrow_start_session
 
 key='HKCU\Software\Brannick\Veloma\Plugins\Kerrow'
 reg() { env LC_ALL=ru_RU.UTF-8 wine reg "$@" >/dev/null 2>&1 </dev/null; }

@@ -13,7 +13,6 @@ fi
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" "${configuration[@]}"
 source "$root/scripts/wine-session.sh"
-kerrow_start_display
-kerrow_start_wine
+kerrow_start_session
 cd "$KERROW_BUILD"
 ctest --output-on-failure "$@"
