@@ -24,7 +24,7 @@ kerrow_keeper_fd=""
 kerrow_stop_session() {
   if [ -n "$kerrow_keeper_pid" ]; then
     # The interpreter reads its commands from the pipe; it ends within a moment of "exit".
-    echo exit >&"$kerrow_keeper_fd" 2>/dev/null || true
+    echo exit 1>&"$kerrow_keeper_fd" 2>/dev/null || true
     local _
     for _ in $(seq 50); do
       kill -0 "$kerrow_keeper_pid" 2>/dev/null || break
@@ -107,15 +107,13 @@ kerrow_start_keeper() {
   [ -n "$monitor" ] || set +m
 }
 
-# The display the session's owner recorded, if that display is still there.
+# The display the session's owner recorded, if its Xvfb is still running: the record names the
+# display and the Xvfb process.
 kerrow_recorded_display() {
-  local display
-  [ -f "$kerrow_display_record" ] || return 1
-  read -r display <"$kerrow_display_record" || return 1
-  case "$display" in
-    :[0-9]*) [ -S "/tmp/.X11-unix/X${display#:}" ] || return 1 ;;
-    *) return 1 ;;
-  esac
+  local display server
+  read -r display server <"$kerrow_display_record" 2>/dev/null || return 1
+  [[ "$display" =~ ^:[0-9]+$ && "$server" =~ ^[0-9]+$ ]] || return 1
+  [ "$(cat "/proc/$server/comm" 2>/dev/null)" = Xvfb ] || return 1
   echo "$display"
 }
 
@@ -130,21 +128,21 @@ kerrow_start_session() {
     0)
       kerrow_own_wineserver=yes
       kerrow_start_display
-      echo "$DISPLAY" >"$kerrow_display_record"
+      echo "$DISPLAY $kerrow_xvfb_pid" >"$kerrow_display_record"
       kerrow_prepare_prefix
       kerrow_start_keeper
       ;;
     2)
-      local display
+      local display joined="wine: using the Wine server already running for $WINEPREFIX"
       if display=$(kerrow_recorded_display); then
         export DISPLAY="$display"
-        echo "wine: using the Wine server already running for $WINEPREFIX, on its display $DISPLAY" >&2
+        echo "$joined, on its display $DISPLAY" >&2
       elif [ -n "${DISPLAY:-}" ]; then
         # A server started some other way: its programs are taken to be on this display.
-        echo "wine: using the Wine server already running for $WINEPREFIX, on the display $DISPLAY" >&2
+        echo "$joined, on the display $DISPLAY" >&2
       else
         kerrow_start_display
-        echo "wine: using the Wine server already running for $WINEPREFIX, on a display of its own, $DISPLAY" >&2
+        echo "$joined, on a display of its own, $DISPLAY" >&2
       fi
       ;;
     *) echo "wine: wineserver failed to start (exit $status)" >&2; return 1 ;;
