@@ -121,13 +121,14 @@ kerrow_recorded_display() {
 kerrow_start_session() {
   mkdir -p "$WINEPREFIX"
   # wineserver -p starts a persistent server, or exits with 2 when one is running already for
-  # the prefix: that one is used, and left running at the end.
+  # the prefix: that one is used, and left running at the end. Its output is sent away: the
+  # server outlives the programs, and a pipe it inherited would not close until it ends.
   local status=0
   wineserver -p >/dev/null 2>&1 </dev/null || status=$?
   case "$status" in
     0)
       kerrow_own_wineserver=yes
-      kerrow_start_display
+      kerrow_start_display || return 1
       echo "$DISPLAY $kerrow_xvfb_pid" >"$kerrow_display_record"
       kerrow_prepare_prefix
       kerrow_start_keeper
@@ -141,7 +142,7 @@ kerrow_start_session() {
         # A server started some other way: its programs are taken to be on this display.
         echo "$joined, on the display $DISPLAY" >&2
       else
-        kerrow_start_display
+        kerrow_start_display || return 1
         echo "$joined, on a display of its own, $DISPLAY" >&2
       fi
       ;;
