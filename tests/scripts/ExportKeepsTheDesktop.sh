@@ -14,15 +14,16 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/doc"
 printf 'text of a\n' > "$work/doc/a.txt"
 
-# The live desktop processes of this prefix, by process id.
+# The live desktop processes of this prefix, by process id (processes that end meanwhile are
+# passed over).
 desktops() {
   local proc
   for proc in /proc/[0-9]*; do
-    tr '\0' ' ' <"$proc/cmdline" 2>/dev/null | grep -q 'explorer\.exe /desktop' || continue
-    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-    [ "$(awk '{print $3}' "$proc/stat" 2>/dev/null)" != Z ] || continue
+    tr '\0' ' ' <"$proc/cmdline" | grep -q 'explorer\.exe /desktop' || continue
+    tr '\0' '\n' <"$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    [ "$(awk '{print $3}' "$proc/stat")" != Z ] || continue
     echo "${proc#/proc/}"
-  done | sort | tr '\n' ' '
+  done 2>/dev/null | sort | tr '\n' ' '
 }
 
 before=$(desktops)
