@@ -3,9 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <mutex>
 
-#include "SlimLock.h"
 #include "TextEncoding.h"
 #include "res/resource.h"
 
@@ -53,54 +51,33 @@ BOOL CALLBACK MatchKerrowWindow(HWND window, LPARAM parameter)
     return FALSE;
 }
 
-// The watches' hooks and the events they set. The system calls a hook's procedure without
-// its watch: under Wine on the thread that made the window, inside its call that made it;
-// under Windows on the watching thread, inside its wait for messages.
-struct HookEvent {
-    HWINEVENTHOOK hook;
-    HANDLE windowMade;
-};
-SlimLock hookEventsLock;
-std::vector<HookEvent> hookEvents;
+// Set by the watch's hook. The system calls a hook that runs out of context on the thread
+// that set it, inside that thread's reading of its messages: both under Windows and under Wine.
+thread_local bool windowMadeOrShown = false;
 
-void CALLBACK OnWindowMadeOrShown(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
+void CALLBACK OnWindowMadeOrShown(HWINEVENTHOOK, DWORD event, HWND window, LONG object,
                                   LONG child, DWORD, DWORD)
 {
     // A dialog's controls are made with it: only the window itself is worth a look.
-    if (event == EVENT_OBJECT_DESTROY || object != OBJID_WINDOW || child != CHILDID_SELF ||
-        (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0)
-        return;
-    std::lock_guard<SlimLock> held(hookEventsLock);
-    for (const HookEvent& each : hookEvents) {
-        if (each.hook == hook)
-            SetEvent(each.windowMade);
-    }
+    if (event != EVENT_OBJECT_DESTROY && object == OBJID_WINDOW && child == CHILDID_SELF &&
+        (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0)
+        windowMadeOrShown = true;
 }
 
-// Has `windowMade` set whenever a top-level window of this process is made or shown, for as
-// long as it lives, on the thread that makes it. A window made before it was is not told of.
+// Has the system tell this thread, while it lives, of every window made or shown in this
+// process, through its messages. A window made before it was is not told of.
 class WindowWatch {
 public:
-    explicit WindowWatch(HANDLE windowMade)
-        : hook_(windowMade == nullptr
-                    ? nullptr
-                    : SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr,
-                                      OnWindowMadeOrShown, GetCurrentProcessId(), 0,
-                                      WINEVENT_OUTOFCONTEXT))
+    WindowWatch()
+        : hook_(SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr,
+                                OnWindowMadeOrShown, GetCurrentProcessId(), 0,
+                                WINEVENT_OUTOFCONTEXT))
     {
-        if (hook_ != nullptr) {
-            std::lock_guard<SlimLock> held(hookEventsLock);
-            hookEvents.push_back({hook_, windowMade});
-        }
     }
     ~WindowWatch()
     {
-        if (hook_ == nullptr)
-            return;
-        UnhookWinEvent(hook_);
-        std::lock_guard<SlimLock> held(hookEventsLock);
-        hookEvents.erase(std::find_if(hookEvents.begin(), hookEvents.end(),
-                                      [this](const HookEvent& each) { return each.hook == hook_; }));
+        if (hook_ != nullptr)
+            UnhookWinEvent(hook_);
     }
     WindowWatch(const WindowWatch&) = delete;
     WindowWatch& operator=(const WindowWatch&) = delete;
@@ -131,7 +108,6 @@ std::string TextOf(HWND window)
 OptionsAnswerer::OptionsAnswerer(const DialogAnswers& answers)
     : answers_(answers),
       stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      windowMade_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       thread_([this] { Run(); })
 {
 }
@@ -139,10 +115,8 @@ OptionsAnswerer::OptionsAnswerer(const DialogAnswers& answers)
 OptionsAnswerer::~OptionsAnswerer()
 {
     Stop();
-    for (HANDLE event : {stop_, windowMade_}) {
-        if (event != nullptr)
-            CloseHandle(event);
-    }
+    if (stop_ != nullptr)
+        CloseHandle(stop_);
 }
 
 std::vector<std::string> OptionsAnswerer::Stop()
@@ -157,11 +131,11 @@ std::vector<std::string> OptionsAnswerer::Stop()
 
 void OptionsAnswerer::Run()
 {
-    // Under Wine a thread tells of the windows it makes only once it knows of the watch,
-    // which it learns from the server's reply to its next wait for messages: the dialog may be
-    // made before that, and is looked for on the clock. Once the dialog has shown, its thread
-    // has waited for messages since the watch began, and tells of every window after it.
-    WindowWatch watch(windowMade_);
+    // Under Wine the thread that makes the dialog learns of a new hook only from the server's
+    // reply to its next message call, and until then tells of no window it makes: the dialog
+    // may be made so, and is looked for on the clock. Once the dialog has shown, its thread
+    // has read messages since the watch began, and tells of every window it makes after.
+    WindowWatch watch;
     if (AnswerDialog())
         toldOfWindows_ = watch.Watching();
     while (AcknowledgeMessage(INFINITE)) {
@@ -187,18 +161,27 @@ HWND OptionsAnswerer::FindKerrowWindow(bool wantDialog, DWORD timeoutMs)
 
 bool OptionsAnswerer::WaitForWindow(DWORD waitMs)
 {
-    HANDLE events[] = {stop_, windowMade_};
-    DWORD woken = stop_ != nullptr && windowMade_ != nullptr
-                      ? MsgWaitForMultipleObjectsEx(2, events, waitMs, QS_ALLINPUT,
-                                                    MWMO_INPUTAVAILABLE)
-                      : WAIT_FAILED;
-    if (woken == WAIT_FAILED) {
-        Sleep(std::min(waitMs, kPollMs));
-    } else if (woken == WAIT_OBJECT_0 + 2) {
-        // The system's calls of the watch's hook come to this thread as messages (Windows).
+    windowMadeOrShown = false;
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD waited = GetTickCount() - start;
+        if (stopping_ || (waitMs != INFINITE && waited >= waitMs))
+            break;
+        DWORD left = waitMs == INFINITE ? INFINITE : waitMs - waited;
+        // Messages read to the end, so that only new ones end the wait.
+        DWORD woken = stop_ != nullptr
+                          ? MsgWaitForMultipleObjectsEx(1, &stop_, left, QS_ALLINPUT, 0)
+                          : WAIT_FAILED;
+        if (woken != WAIT_OBJECT_0 + 1) {
+            if (woken == WAIT_FAILED)
+                Sleep(std::min(left, kPollMs));
+            break;
+        }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
+        if (windowMadeOrShown)
+            break;
     }
     return !stopping_;
 }

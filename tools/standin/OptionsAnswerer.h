@@ -51,16 +51,15 @@ private:
     // The plug-in's dialog (or else one of its message boxes) once it shows; nullptr when none
     // shows within `timeoutMs` (INFINITE: until Stop()) or Stop() was called.
     HWND FindKerrowWindow(bool wantDialog, DWORD timeoutMs);
-    // Waits up to `waitMs` for a window of the process to be made or shown; false once Stop()
-    // was called.
+    // Waits up to `waitMs` for the system to tell of a top-level window of the process made or
+    // shown; false once Stop() was called.
     bool WaitForWindow(DWORD waitMs);
 
     DialogAnswers answers_;
     std::vector<std::string> messages_;
     std::string refusal_;
     std::atomic<bool> stopping_{false};
-    HANDLE stop_;        // manual-reset, set by Stop(): ends the wait it finds and every later one
-    HANDLE windowMade_;  // auto-reset, set when a top-level window of the process is made or shown
-    bool toldOfWindows_ = false;  // the system agreed to tell of them
+    HANDLE stop_;  // manual-reset, set by Stop(): ends the wait it finds and every later one
+    bool toldOfWindows_ = false;  // the system tells this thread of the windows made
     std::thread thread_;
 };
