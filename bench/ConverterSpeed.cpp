@@ -1,9 +1,9 @@
 // The stand-in host's converters on pages made of the mixed benchmark document's lines: each
-// converter's speed in MB of page a second on one thread (and the HTML one also in pieces at
-// once, one a processor the process may run on, up to 8), the median of seven runs, with the lowest and highest,
-// against a plain copy of the same bytes in the same run (a baseline that tells how busy the
-// machine is). A page is a little larger than MB (20 by default); with a
-// second argument only the figures whose name starts with it run (for a profile of one).
+// converter's speed in MB of page a second on one thread and in pieces at once, one a
+// processor the process may run on, up to 8, the median of seven runs, with the lowest and
+// highest, against a plain copy of the same bytes in the same run (a baseline that tells how
+// busy the machine is). A page is a little larger than MB (20 by default); with a second
+// argument only the figures whose name starts with it run (for a profile of one).
 //   standin-converter-bench [MB [name]]
 #include <windows.h>
 
@@ -117,5 +117,12 @@ int main(int argc, char** argv)
     });
     Report("HTML, plain paragraphs", plain, [&] { inPlace(plain, false); });
     Report("RTF, the benchmark document's lines", rtf, [&] { inPlace(rtf, true); });
+    Report("RTF, the same lines in pieces at once", rtf, [&] {
+        std::memcpy(reinterpret_cast<char*>(&room[0]) + rtf.size(), rtf.data(), rtf.size());
+        size_t length = 0, held = 0;
+        RtfToTextInPlaceInPieces(&room[0], rtf.size(), pieces, length, note, held);
+        if (held == 0)
+            std::printf("the pieces did not hold\n");
+    });
     return 0;
 }

@@ -247,7 +247,8 @@ public:
 private:
     void ReadOn(size_t limit = std::string_view::npos)
     {
-        while (at_ < rtf_.size() && at_ < limit && !stopped_) {
+        end_ = std::min(limit, rtf_.size());
+        while (at_ < end_) {
             char c = rtf_[at_++];
             if (c == '{' || c == '}')
                 s_.ignorableDestination = false;  // a \* counts only in its own group's start
@@ -358,10 +359,13 @@ private:
         if (!Shown())
             return;
         s_.bytes += c;
+        if (static_cast<unsigned char>(c) >= 0x30)
+            return;
         if (stopAtBodySpace_ && c == ' ' && Group().destination == Destination::kBody) {
             FlushBytes();
             stopped_ = true;
-        } else if (s_.bytes.size() >= kLongRun && static_cast<unsigned char>(c) < 0x30) {
+            end_ = at_;  // the reading stops after this token
+        } else if (s_.bytes.size() >= kLongRun) {
             FlushBytes();
         }
     }
@@ -563,6 +567,7 @@ private:
     bool endsAtCut_;
     bool stopAtBodySpace_ = false;
     bool stopped_ = false;  // at a space of body text, which stopAtBodySpace_ asked for
+    size_t end_ = 0;        // where the reading under way stops
     bool checked_ = false;
     UINT checkedCodePage_ = 0;
     bool checkedDecodes_ = false;
