@@ -194,8 +194,10 @@ public:
     // of it stands for less than one byte already read, and nothing behind the reading is
     // looked at again. `endsAtCut`: the view ends where another piece of the document starts,
     // not at the document's end.
-    RtfReader(std::string_view rtf, wchar_t* out, const ReaderState& start, bool endsAtCut)
-        : rtf_(rtf), text_(out), s_(start), endsAtCut_(endsAtCut)
+    // `written`: the units of text already at `out`, which the reading goes on after.
+    RtfReader(std::string_view rtf, wchar_t* out, size_t written, const ReaderState& start,
+              bool endsAtCut)
+        : rtf_(rtf), text_(out), length_(written), s_(start), endsAtCut_(endsAtCut)
     {
     }
 
@@ -205,6 +207,8 @@ public:
     size_t At() const { return at_; }
     // The state where the reading ended (or stopped).
     const ReaderState& State() const { return s_; }
+    ReaderState TakeState() { return std::move(s_); }
+    std::vector<UINT> TakeUndecodable() { return std::move(undecodable_); }
 
     // Reads on from where the reading stands to the view's end.
     void Read()
@@ -233,15 +237,6 @@ public:
         stopped_ = false;
         s_.textEndsInTab = length_ != 0 && text_[length_ - 1] == L'\t';
         return true;
-    }
-
-    // Goes on reading from the start of `rtf`, which holds the bytes that followed the view's
-    // last byte read.
-    void MoveTo(std::string_view rtf, bool endsAtCut)
-    {
-        rtf_ = rtf;
-        at_ = 0;
-        endsAtCut_ = endsAtCut;
     }
 
 private:
@@ -562,7 +557,7 @@ private:
     std::string_view rtf_;
     size_t at_ = 0;
     wchar_t* text_;
-    size_t length_ = 0;
+    size_t length_;
     ReaderState s_;
     bool endsAtCut_;
     bool stopAtBodySpace_ = false;
@@ -573,6 +568,25 @@ private:
     bool checkedDecodes_ = false;
     std::vector<UINT> undecodable_;
 };
+
+// What reading a piece of a document gave.
+struct PieceRead {
+    ReaderState end;
+    size_t length = 0;
+    std::vector<UINT> undecodable;
+};
+
+// Reads `rtf`, a piece of a document or the whole, from the state `start`, its text written
+// at `out` after the `written` units already there. Its reader is a local object here with all
+// of the reading made part of this one function, so that the compiler keeps where the reading
+// stands in registers: a reader reached through a pointer reads a fifth slower.
+[[gnu::flatten]] PieceRead ReadPiece(std::string_view rtf, wchar_t* out, size_t written,
+                                     const ReaderState& start, bool endsAtCut)
+{
+    RtfReader reader(rtf, out, written, start, endsAtCut);
+    reader.Read();
+    return PieceRead{reader.TakeState(), reader.Length(), reader.TakeUndecodable()};
+}
 
 // Whether the space at `at` is one of text rather than the end of a control word: no
 // backslash starts the letters, digits and minus before it.
@@ -622,10 +636,9 @@ bool RtfToTextInPlace(wchar_t* room, size_t size, size_t& length, std::string& n
     std::string_view rtf(reinterpret_cast<const char*>(room) + size, size);
     if (rtf.compare(0, 5, "{\\rtf") != 0)
         return false;
-    RtfReader reader(rtf, room, ReaderState(), false);
-    reader.Read();
-    length = reader.Length();
-    note = NoteOfUndecodable(reader.Undecodable());
+    PieceRead whole = ReadPiece(rtf, room, 0, ReaderState(), false);
+    length = whole.length;
+    note = NoteOfUndecodable(whole.undecodable);
     return true;
 }
 
@@ -656,15 +669,25 @@ RtfPieces RtfToTextInPieces(wchar_t* room, size_t size, std::vector<size_t>& cut
     // The start of the document, its header and font table, is read as one reading reads it,
     // up to the first space of its body text: the state there is what every later piece is
     // read from. Cuts the start reaches are dropped.
-    RtfReader first(std::string_view(bytes, size), room, ReaderState(), false);
+    RtfReader first(std::string_view(bytes, size), room, 0, ReaderState(), false);
     bool started = !cuts.empty() && first.ReadToBodySpaceBefore(cuts.back()) &&
                    first.State().HoldsNothingBack();
     cuts.erase(cuts.begin(), std::upper_bound(cuts.begin(), cuts.end(), first.At()));
+    std::vector<UINT> undecodable = first.Undecodable();
+    // The code pages a later reading could not decode, after those told before, each once.
+    auto tell = [&undecodable](const std::vector<UINT>& codePages) {
+        for (UINT codePage : codePages) {
+            if (std::find(undecodable.begin(), undecodable.end(), codePage) == undecodable.end())
+                undecodable.push_back(codePage);
+        }
+    };
     if (!started || cuts.empty()) {
         cuts.clear();
-        first.Read();
-        length = first.Length();
-        note = NoteOfUndecodable(first.Undecodable());
+        PieceRead rest = ReadPiece(std::string_view(bytes + first.At(), size - first.At()), room,
+                                   first.Length(), first.State(), false);
+        length = rest.length;
+        tell(rest.undecodable);
+        note = NoteOfUndecodable(undecodable);
         return RtfPieces::kAsOne;
     }
     // Each piece's bytes are moved to the end of its own range of units, in piece order (each
@@ -682,34 +705,24 @@ RtfPieces RtfToTextInPieces(wchar_t* room, size_t size, std::vector<size_t>& cut
         std::memmove(moved, bytes + starts[piece], left);
         views[piece] = std::string_view(moved, left);
     }
-    first.MoveTo(views[0], true);
-    std::vector<RtfReader> readers;
-    readers.reserve(pieces - 1);
-    for (size_t piece = 1; piece < pieces; ++piece)
-        readers.emplace_back(views[piece], room + starts[piece], start, piece + 1 < pieces);
+    // The first piece goes on from the start's text and state; each later one is read from
+    // that state too, its text written from its range's start.
+    std::vector<PieceRead> reads(pieces);
     RunAtOnce(pieces, [&](size_t piece) {
-        if (piece == 0)
-            first.Read();
-        else
-            readers[piece - 1].Read();
+        reads[piece] = ReadPiece(views[piece], piece == 0 ? room : room + starts[piece],
+                                 piece == 0 ? first.Length() : 0, start, piece + 1 < pieces);
     });
     // Each piece holds what one reading writes there when the state one reading had at its
     // start (the previous piece's end, the previous pieces holding) is the state it was read
     // from.
-    std::vector<UINT> undecodable = first.Undecodable();
-    const ReaderState* reached = &first.State();
-    length = first.Length();
+    length = reads[0].length;
+    tell(reads[0].undecodable);
     for (size_t piece = 1; piece < pieces; ++piece) {
-        const RtfReader& reader = readers[piece - 1];
-        if (*reached != start)
+        if (reads[piece - 1].end != start)
             return RtfPieces::kReadAgain;
-        std::wmemmove(room + length, room + starts[piece], reader.Length());
-        length += reader.Length();
-        for (UINT codePage : reader.Undecodable()) {
-            if (std::find(undecodable.begin(), undecodable.end(), codePage) == undecodable.end())
-                undecodable.push_back(codePage);
-        }
-        reached = &reader.State();
+        std::wmemmove(room + length, room + starts[piece], reads[piece].length);
+        length += reads[piece].length;
+        tell(reads[piece].undecodable);
     }
     note = NoteOfUndecodable(undecodable);
     return RtfPieces::kInPieces;
