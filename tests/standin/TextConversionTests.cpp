@@ -709,10 +709,13 @@ TEST(RtfToTextTest, PagesCutInTheirBodyTextHoldInPieces)
 // converted again as one. The cut, marked '|', stands among paragraphs of body text, with 0, 1
 // and 6 more cuts in plain body text before and after it; the text and note are one
 // reading's, whichever way the pieces went. A cut the document's start reaches (its font
-// table) is no cut; one at a control word's space, after it, holds.
+// table) is no cut; one at a control word's space, after it, holds; a document whose state at
+// its body's first space holds a footnote back is read as one from there.
 TEST(RtfToTextTest, PagesCutWhereTheReadingIsNotPlainAreConvertedAsOne)
 {
-    enum class Cut { kHolds, kReadAgain, kDropped };
+    // kDropped: the document's start reaches the cut, which is then no cut; kAsOne: the state
+    // at the body's first space holds something back, and the document is read as one.
+    enum class Cut { kHolds, kReadAgain, kDropped, kAsOne };
     const struct {
         const char* label;
         std::string head;
@@ -745,6 +748,8 @@ TEST(RtfToTextTest, PagesCutWhereTheReadingIsNotPlainAreConvertedAsOne)
         {"in the font table",
          "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Ar |ial;}}\\f0 ", "",
          Cut::kDropped},
+        {"with a footnote waiting at the body's first space",
+         "{\\rtf1\\ansi\\ansicpg1251 word{\\footnote x} more ", "a |b ", Cut::kAsOne},
         {"in a body one group deeper than its start", "{\\rtf1\\ansi intro {\\b ",
          "more |words ", Cut::kReadAgain, "}}"},
     };
@@ -776,8 +781,8 @@ TEST(RtfToTextTest, PagesCutWhereTheReadingIsNotPlainAreConvertedAsOne)
             std::wstring text = InPieces(rtf, cuts, note, way);
             RtfPieces expected = c.cut == Cut::kReadAgain ? RtfPieces::kReadAgain
                                  : c.cut == Cut::kHolds   ? RtfPieces::kInPieces
-                                 : pieces == 2            ? RtfPieces::kAsOne
-                                                          : RtfPieces::kInPieces;
+                                 : c.cut == Cut::kAsOne || pieces == 2 ? RtfPieces::kAsOne
+                                                                       : RtfPieces::kInPieces;
             EXPECT_STREQ(WayName(way), WayName(expected));
             EXPECT_EQ(text.size(), one.size());
             EXPECT_TRUE(text == one);
