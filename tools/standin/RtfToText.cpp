@@ -192,9 +192,9 @@ class RtfReader {
 public:
     // The text is written over the document as it is read (see RtfToTextInPlace): no character
     // of it stands for less than one byte already read, and nothing behind the reading is
-    // looked at again. `endsAtCut`: the view ends where another piece of the document starts,
-    // not at the document's end.
-    // `written`: the units of text already at `out`, which the reading goes on after.
+    // looked at again. `written`: the units of text already at `out`, which the reading goes on
+    // after. `endsAtCut`: the view ends where another piece of the document starts, not at the
+    // document's end.
     RtfReader(std::string_view rtf, wchar_t* out, size_t written, const ReaderState& start,
               bool endsAtCut)
         : rtf_(rtf), text_(out), length_(written), s_(start), endsAtCut_(endsAtCut)
