@@ -1,9 +1,9 @@
 // Converts files with the stand-in host's converters and writes each one's plain text in UTF-8
 // to OUTPUT\NAME.txt, for the differential tests against independent converters:
-//   standin_convert html|html-pieces|rtf OUTPUT FILE...
-// html-pieces reads each page's text in 8 pieces at once, as the host reads a large page, and
-// again as one where the pieces did not hold; a line "NAME<tab>N" on the output tells how
-// many pieces held, 0 for a page read again.
+//   standin_convert html|html-pieces|rtf|rtf-pieces OUTPUT FILE...
+// html-pieces and rtf-pieces read each page's text in 8 pieces at once, as the host reads a
+// large page, and again as one where the pieces did not hold; a line "NAME<tab>N" on the
+// output tells how many pieces held, 0 for a page read again.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,19 +29,25 @@ bool ReadAll(const std::wstring& path, std::string& bytes)
     return true;
 }
 
-// A page's text read in pieces, and again as one where they did not hold.
-std::wstring HtmlInPieces(const std::wstring& name, const std::string& bytes, std::string& note)
+// A page's text read in 8 pieces at once, as the host reads a large page, and again as one
+// where the pieces did not hold; a line "NAME<tab>N" on the output tells how many pieces held,
+// 0 for a page read again. `inPieces(room, size, length, held)` converts in place and says
+// whether it could; `whole(text)` converts as one.
+template <class InPieces, class Whole>
+bool ReadInPieces(const std::wstring& name, const std::string& bytes, std::wstring& text,
+                  InPieces inPieces, Whole whole)
 {
     std::wstring room(bytes.size(), L'\0');
     if (!bytes.empty())
         std::memcpy(reinterpret_cast<char*>(&room[0]) + bytes.size(), bytes.data(), bytes.size());
-    size_t length = 0;
-    size_t pieces = HtmlToTextInPlaceInPieces(&room[0], bytes.size(), 8, length, note);
-    std::printf("%s\t%u\n", HostText::Utf8FromWide(name).c_str(), static_cast<unsigned>(pieces));
-    if (pieces == 0)
-        return HtmlToText(bytes, note);
-    room.resize(length);
-    return room;
+    size_t length = 0, held = 0;
+    bool converted = inPieces(&room[0], bytes.size(), length, held);
+    std::printf("%s\t%u\n", HostText::Utf8FromWide(name).c_str(), static_cast<unsigned>(held));
+    if (held == 0)
+        return whole(text);
+    room.resize(converted ? length : 0);
+    text = std::move(room);
+    return converted;
 }
 
 bool WriteAll(const std::wstring& path, const std::string& bytes)
@@ -55,8 +61,10 @@ bool WriteAll(const std::wstring& path, const std::string& bytes)
 
 int Convert(const std::vector<std::wstring>& args)
 {
-    if (args.size() < 3 || (args[0] != L"html" && args[0] != L"html-pieces" && args[0] != L"rtf")) {
-        std::fputs("usage: standin_convert html|html-pieces|rtf OUTPUT FILE...\n", stderr);
+    if (args.size() < 3 || (args[0] != L"html" && args[0] != L"html-pieces" && args[0] != L"rtf" &&
+                            args[0] != L"rtf-pieces")) {
+        std::fputs("usage: standin_convert html|html-pieces|rtf|rtf-pieces OUTPUT FILE...\n",
+                   stderr);
         return 1;
     }
     int failures = 0;
@@ -69,7 +77,23 @@ int Convert(const std::vector<std::wstring>& args)
         if (converted && args[0] == L"html")
             text = HtmlToText(bytes, note);
         else if (converted && args[0] == L"html-pieces")
-            text = HtmlInPieces(name, bytes, note);
+            converted = ReadInPieces(
+                name, bytes, text,
+                [&](wchar_t* room, size_t size, size_t& length, size_t& held) {
+                    held = HtmlToTextInPlaceInPieces(room, size, 8, length, note);
+                    return true;
+                },
+                [&](std::wstring& one) {
+                    one = HtmlToText(bytes, note);
+                    return true;
+                });
+        else if (converted && args[0] == L"rtf-pieces")
+            converted = ReadInPieces(
+                name, bytes, text,
+                [&](wchar_t* room, size_t size, size_t& length, size_t& held) {
+                    return RtfToTextInPlaceInPieces(room, size, 8, length, note, held);
+                },
+                [&](std::wstring& one) { return RtfToText(bytes, one, note); });
         else if (converted)
             converted = RtfToText(bytes, text, note);
         if (!note.empty())

@@ -13,7 +13,8 @@ them. RTF: each NAME.rtf in
 RTF_FOLDER, which LibreOffice 7.4 wrote from NAME.fodt (texts of our own) with
 `soffice --headless --convert-to rtf`, against NAME.libreoffice.txt, LibreOffice's own text
 export of that RTF (`--convert-to "txt:Text (encoded):UTF8"`). LibreOffice made them once; the
-test does not need it.
+test does not need it. Each is also read in 8 pieces at once and must give exactly the text of
+one reading; how many held is told.
 
 The two sides are compared as sequences of words: line breaks, indentation and the tabs
 between table cells are layout, not text. The differences that remain are explained, and
@@ -244,15 +245,25 @@ def main():
         if held * 2 < len(texts):
             print(f"FAILED: the pieces held for {held} of {len(texts)} pages", file=sys.stderr)
             failures += 1
-        for document, text in convert(tool, "rtf", documents, out).items():
+        rtf_texts = convert(tool, "rtf", documents, out)
+        for document, text in rtf_texts.items():
             name = document.stem
             export = document.with_name(name + ".libreoffice.txt").read_text(encoding="utf-8")
             failures += compare(document.name, host_rtf_words(name, text),
                                 libreoffice_words(name, export))
+        # The RTF documents in 8 pieces at once too: the text of one reading either way.
+        (out / "rtf-pieces").mkdir()
+        rtf_pieces = {}
+        for document, text in convert(tool, "rtf-pieces", documents, out / "rtf-pieces",
+                                      rtf_pieces).items():
+            failures += compare(document.name + " in pieces", text.split("\n"),
+                                rtf_texts[document].split("\n"))
+        rtf_held = sum(1 for d in documents if rtf_pieces.get(d.name, "0") not in ("0", "1"))
     compared = len(pages) + len(ENCODED_PAGES) + len(documents)
     print(f"{compared - failures} passed, {failures} failed: {len(pages)} pages of "
           f"{HTML_PAGES}, {len(ENCODED_PAGES)} pages in other encodings and {len(documents)} RTF "
-          "documents against independent converters; the HTML pages also in pieces")
+          "documents against independent converters; the HTML pages and the RTF documents also "
+          f"in pieces (the RTF pieces held for {rtf_held} of {len(documents)})")
     return 1 if failures else 0
 
 
