@@ -897,8 +897,8 @@ TEST(DocumentTreeTest, LargeTextPagesReadInPiecesAreTheWholeText)
 // paragraphs hold, and a page that is all one <pre> (no piece starts in plain body text) is
 // read again and converted in one piece, with the note of that reading alone. So is a large
 // formatted page, cut after a space of body text near its middle: cut in plain body text, its
-// pieces hold; cut inside a footnote or hidden text that spans the middle, or in a body one
-// group deeper than its first text, it is read again as one. Its text and note are those of
+// pieces hold, also in a body one group deeper than its first words; cut inside a footnote or
+// hidden text that spans the middle, it is read again as one. Its text and note are those of
 // one conversion of the bytes either way.
 TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
 {
@@ -974,8 +974,8 @@ TEST(DocumentTreeTest, FormattedAndWebPagesAreConvertedAsTheyAreRead)
          largeRtfText[2], largeRtfNote[2].c_str()},
         {"large RTF, hidden text across the middle", kFormattedTextPage, largeRtf[3], true,
          largeRtfText[3], largeRtfNote[3].c_str()},
-        {"large RTF, a body one group deeper", kFormattedTextPage, largeRtf[4], true,
-         largeRtfText[4], largeRtfNote[4].c_str()},
+        {"large RTF, a body one group deeper than its first words", kFormattedTextPage,
+         largeRtf[4], true, largeRtfText[4], largeRtfNote[4].c_str(), inTwo},
         {"no RTF", kFormattedTextPage, "plain words", false, L"", ""},
         {"empty RTF file", kFormattedTextPage, "", false, L"", ""},
     };

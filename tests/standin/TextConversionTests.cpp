@@ -709,8 +709,9 @@ TEST(RtfToTextTest, PagesCutInTheirBodyTextHoldInPieces)
 // converted again as one. The cut, marked '|', stands among paragraphs of body text, with 0, 1
 // and 6 more cuts in plain body text before and after it; the text and note are one
 // reading's, whichever way the pieces went. A cut the document's start reaches (its font
-// table) is no cut; one at a control word's space, after it, holds; a document whose state at
-// its body's first space holds a footnote back is read as one from there.
+// table) is no cut; one at a control word's space, after it, holds, and so does one in a body
+// a group deeper than its first words, as the state is taken a way into the body (from halfway
+// to the first cut); a document whose state there holds a footnote back is read as one.
 TEST(RtfToTextTest, PagesCutWhereTheReadingIsNotPlainAreConvertedAsOne)
 {
     // kDropped: the document's start reaches the cut, which is then no cut; kAsOne: the state
@@ -748,10 +749,13 @@ TEST(RtfToTextTest, PagesCutWhereTheReadingIsNotPlainAreConvertedAsOne)
         {"in the font table",
          "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Ar |ial;}}\\f0 ", "",
          Cut::kDropped},
-        {"with a footnote waiting at the body's first space",
-         "{\\rtf1\\ansi\\ansicpg1251 word{\\footnote x} more ", "a |b ", Cut::kAsOne},
-        {"in a body one group deeper than its start", "{\\rtf1\\ansi intro {\\b ",
-         "more |words ", Cut::kReadAgain, "}}"},
+        {"with a footnote waiting where the state is taken",
+         "{\\rtf1\\ansi\\ansicpg1251 word{\\footnote x} more" + std::string(2000, 'w') + " ",
+         "a |b ", Cut::kAsOne},
+        {"in a body one group deeper than its first words", "{\\rtf1\\ansi intro {\\b ",
+         "more |words ", Cut::kHolds, "}}"},
+        {"in a group one deeper than the body around it", kBodyHead, "{\\i more |words} ",
+         Cut::kReadAgain},
     };
     for (const auto& c : cases) {
         // Body lines around the snippet; further cuts go after the first word of some of them.

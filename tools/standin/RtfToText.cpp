@@ -147,6 +147,12 @@ wchar_t ReadableSymbol(wchar_t c)
 // plain document then costs no copy of its bytes.
 constexpr size_t kLongRun = 1024 * 1024;
 
+// How far into a document read in pieces the state every later piece is read from is taken
+// at most (or halfway to the first cut, when that is nearer): far enough past a header and the
+// first words, near enough that the pieces start at once. The reading that far is no waste:
+// the first piece goes on from there.
+constexpr size_t kStateSampledFrom = 64 * 1024;
+
 // Everything the reader carries from one byte of a document to the next but where it reads and
 // writes: a piece of a document read from a state writes what one reading of the whole writes
 // for it, when one reading has that state where the piece starts.
@@ -225,11 +231,12 @@ public:
         }
     }
 
-    // Reads from where the reading stands up to the first space of body text, before `limit`;
-    // true when it stopped after one, its run decoded.
-    bool ReadToBodySpaceBefore(size_t limit)
+    // Reads from where the reading stands up to the first space of body text at or after
+    // `from`, before `limit`; true when it stopped after one, its run decoded.
+    bool ReadToBodySpace(size_t from, size_t limit)
     {
         stopAtBodySpace_ = true;
+        stopFrom_ = from;
         ReadOn(limit);
         stopAtBodySpace_ = false;
         if (!stopped_)
@@ -356,7 +363,8 @@ private:
         s_.bytes += c;
         if (static_cast<unsigned char>(c) >= 0x30)
             return;
-        if (stopAtBodySpace_ && c == ' ' && Group().destination == Destination::kBody) {
+        if (stopAtBodySpace_ && c == ' ' && at_ > stopFrom_ &&
+            Group().destination == Destination::kBody) {
             FlushBytes();
             stopped_ = true;
             end_ = at_;  // the reading stops after this token
@@ -562,6 +570,7 @@ private:
     bool endsAtCut_;
     bool stopAtBodySpace_ = false;
     bool stopped_ = false;  // at a space of body text, which stopAtBodySpace_ asked for
+    size_t stopFrom_ = 0;   // where that space may be first
     size_t end_ = 0;        // where the reading under way stops
     bool checked_ = false;
     UINT checkedCodePage_ = 0;
@@ -667,10 +676,14 @@ RtfPieces RtfToTextInPieces(wchar_t* room, size_t size, std::vector<size_t>& cut
     if (std::string_view(bytes, size).compare(0, 5, "{\\rtf") != 0)
         return RtfPieces::kNotRtf;
     // The start of the document, its header and font table, is read as one reading reads it,
-    // up to the first space of its body text: the state there is what every later piece is
-    // read from. Cuts the start reaches are dropped.
+    // up to a space of its body text a way into the body: the state there is what every later
+    // piece is read from. Not the first space of the body: a word processor's first words
+    // often stand outside the groups that every later run of text stands in. Cuts the start
+    // reaches are dropped.
     RtfReader first(std::string_view(bytes, size), room, 0, ReaderState(), false);
-    bool started = !cuts.empty() && first.ReadToBodySpaceBefore(cuts.back()) &&
+    bool started = !cuts.empty() &&
+                   first.ReadToBodySpace(std::min(cuts.front() / 2, kStateSampledFrom),
+                                         cuts.back()) &&
                    first.State().HoldsNothingBack();
     cuts.erase(cuts.begin(), std::upper_bound(cuts.begin(), cuts.end(), first.At()));
     std::vector<UINT> undecodable = first.Undecodable();

@@ -27,8 +27,8 @@ bool RtfToText(const std::string& rtf, std::wstring& text, std::string& note);
 bool RtfToTextInPlace(wchar_t* room, size_t size, size_t& length, std::string& note);
 
 // Where a document of `pieces` pieces, read at once, is best cut: after a space of body text
-// near each piece's even share, where the reading is most likely in the state it has at its
-// body's first space. Fewer cuts where a share holds no such space; increasing.
+// near each piece's even share, where the reading is most likely in the state it has at
+// other spaces of its body text. Fewer cuts where a share holds no such space; increasing.
 std::vector<size_t> RtfCutsFor(std::string_view rtf, size_t pieces);
 
 enum class RtfPieces {
@@ -39,10 +39,10 @@ enum class RtfPieces {
                  // bytes are overwritten: they must be read again and converted as one
 };
 // RtfToTextInPlace in pieces read at once, cut before each of `cuts` (increasing, within the
-// document): the document's start is read up to its body's first space, and every later
-// piece from the state there, at once; each piece is kept only when the state one reading has
-// where it starts is the state it was read from. The text and note are then those of one
-// reading. `cuts` is left with those the pieces were cut at: none when the document's start
+// document): the document's start is read up to the first space of its body text from
+// halfway to the first cut on (at most 64 KB in), and every later piece from the state there,
+// at once; each piece is kept only when the state one reading has where it starts is the
+// state it was read from. The text and note are then those of one reading. `cuts` is left with those the pieces were cut at: none when the document's start
 // reached the last. Throws std::bad_alloc when memory is short.
 RtfPieces RtfToTextInPieces(wchar_t* room, size_t size, std::vector<size_t>& cuts,
                             size_t& length, std::string& note);
