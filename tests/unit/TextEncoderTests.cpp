@@ -324,24 +324,29 @@ std::string RandomBytes(std::mt19937& random, size_t length)
     return text;
 }
 
-TEST(TextEncoderTest, CodePageTextsAreTheSystemsConversionInEveryCodePage)
+// One code page a test, so that each has a time limit of its own: a double-byte code page's
+// texts take seconds in the hardened build.
+class CodePageTextsTest : public ::testing::TestWithParam<UINT> {};
+
+TEST_P(CodePageTextsTest, AreTheSystemsConversion)
 {
-    std::mt19937 random(27);
-    for (UINT codePage : kCodePages) {
-        std::vector<std::string> texts = EdgeByteTexts(codePage);
-        for (int i = 0; i < 6; ++i)
-            texts.push_back(RandomBytes(random, 1 + random() % (3 * kPiece)));
-        for (FileEncoding encoding : {FileEncoding::kAnsi, FileEncoding::kUtf8}) {
-            for (size_t i = 0; i < texts.size(); ++i) {
-                Encoded encoded = Encode(codePage, encoding, texts[i]);
-                Encoded expected = ExpectedOfBytes(codePage, encoding, texts[i]);
-                ASSERT_EQ(encoded, expected)
-                    << Difference(encoded, expected) << ", code page " << codePage << ", UTF-8 " << (encoding == FileEncoding::kUtf8)
-                    << ", text " << i;
-            }
+    const UINT codePage = GetParam();
+    std::mt19937 random(codePage);
+    std::vector<std::string> texts = EdgeByteTexts(codePage);
+    for (int i = 0; i < 6; ++i)
+        texts.push_back(RandomBytes(random, 1 + random() % (3 * kPiece)));
+    for (FileEncoding encoding : {FileEncoding::kAnsi, FileEncoding::kUtf8}) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            Encoded encoded = Encode(codePage, encoding, texts[i]);
+            Encoded expected = ExpectedOfBytes(codePage, encoding, texts[i]);
+            ASSERT_EQ(encoded, expected)
+                << Difference(encoded, expected) << ", UTF-8 "
+                << (encoding == FileEncoding::kUtf8) << ", text " << i;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, CodePageTextsTest, ::testing::ValuesIn(kCodePages));
 
 // Characters a random UTF-16 text is made of: some the code page holds, some it lacks,
 // marks, line ends, NULs, byte order marks, pairs and lone halves. A lone half is followed by
