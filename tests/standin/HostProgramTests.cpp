@@ -15,6 +15,7 @@
 #include "PageReadAhead.h"
 #include "RtfToText.h"
 #include "support/AnsiText.h"
+#include "support/ChildProcess.h"
 #include "support/ExpectedBlock.h"
 #include "support/Registry.h"
 #include "support/PassTest.h"
@@ -38,7 +39,8 @@ std::string ExeFolder()
 }
 
 // kerrow-host.exe started with the arguments (UTF-8), its output going to a log file. It is
-// waited for within a bound and ended if it outlives it.
+// waited for within a bound and ended if it outlives it, or with the test program if that
+// ends first.
 class HostProcess {
 public:
     HostProcess(const std::vector<std::string>& args, const std::string& outputLog)
@@ -56,8 +58,7 @@ public:
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = log_;
         startup.hStdError = log_;
-        started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &startup, &process_) != FALSE;
+        started_ = StartChildProcess(command, true, startup, process_);
     }
     ~HostProcess()
     {
