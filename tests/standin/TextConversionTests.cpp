@@ -711,7 +711,8 @@ TEST(RtfToTextTest, PagesCutInTheirBodyTextHoldInPieces)
 // reading's, whichever way the pieces went. A cut the document's start reaches (its font
 // table) is no cut; one at a control word's space, after it, holds, and so does one in a body
 // a group deeper than its first words, as the state is taken a way into the body (from halfway
-// to the first cut); a document whose state there holds a footnote back is read as one.
+// to the first cut), at a space where nothing waits; a document with no such space before its
+// last cut is read as one.
 TEST(RtfToTextTest, PagesCutWhereTheReadingIsNotPlainAreConvertedAsOne)
 {
     // kDropped: the document's start reaches the cut, which is then no cut; kAsOne: the state
@@ -749,9 +750,11 @@ TEST(RtfToTextTest, PagesCutWhereTheReadingIsNotPlainAreConvertedAsOne)
         {"in the font table",
          "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Ar |ial;}}\\f0 ", "",
          Cut::kDropped},
-        {"with a footnote waiting where the state is taken",
+        {"with a footnote waiting where the state is first looked for",
          "{\\rtf1\\ansi\\ansicpg1251 word{\\footnote x} more" + std::string(2000, 'w') + " ",
-         "a |b ", Cut::kAsOne},
+         "a |b ", Cut::kHolds},
+        {"with all text hidden from before where the state is looked for",
+         "{\\rtf1\\ansi\\ansicpg1251 word more\\v ", "a |b ", Cut::kAsOne},
         {"in a body one group deeper than its first words", "{\\rtf1\\ansi intro {\\b ",
          "more |words ", Cut::kHolds, "}}"},
         {"in a group one deeper than the body around it", kBodyHead, "{\\i more |words} ",

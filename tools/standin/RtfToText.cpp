@@ -678,13 +678,15 @@ RtfPieces RtfToTextInPieces(wchar_t* room, size_t size, std::vector<size_t>& cut
     // The start of the document, its header and font table, is read as one reading reads it,
     // up to a space of its body text a way into the body: the state there is what every later
     // piece is read from. Not the first space of the body: a word processor's first words
-    // often stand outside the groups that every later run of text stands in. Cuts the start
-    // reaches are dropped.
+    // often stand outside the groups that every later run of text stands in. A space where
+    // the state holds something back (a footnote waiting for its paragraph's end) is passed
+    // for the next. Cuts the start reaches are dropped.
     RtfReader first(std::string_view(bytes, size), room, 0, ReaderState(), false);
     bool started = !cuts.empty() &&
                    first.ReadToBodySpace(std::min(cuts.front() / 2, kStateSampledFrom),
-                                         cuts.back()) &&
-                   first.State().HoldsNothingBack();
+                                         cuts.back());
+    while (started && !first.State().HoldsNothingBack())
+        started = first.ReadToBodySpace(first.At(), cuts.back());
     cuts.erase(cuts.begin(), std::upper_bound(cuts.begin(), cuts.end(), first.At()));
     std::vector<UINT> undecodable = first.Undecodable();
     // The code pages a later reading could not decode, after those told before, each once.

@@ -40,10 +40,11 @@ enum class RtfPieces {
 };
 // RtfToTextInPlace in pieces read at once, cut before each of `cuts` (increasing, within the
 // document): the document's start is read up to the first space of its body text from
-// halfway to the first cut on (at most 64 KB in), and every later piece from the state there,
-// at once; each piece is kept only when the state one reading has where it starts is the
-// state it was read from. The text and note are then those of one reading. `cuts` is left with those the pieces were cut at: none when the document's start
-// reached the last. Throws std::bad_alloc when memory is short.
+// halfway to the first cut on (at most 64 KB in) where nothing waits to be written, and every
+// later piece from the state there, at once; each piece is kept only when the state one
+// reading has where it starts is the state it was read from. The text and note are then those
+// of one reading. `cuts` is left with those the pieces were cut at: none when the document's
+// start reached the last. Throws std::bad_alloc when memory is short.
 RtfPieces RtfToTextInPieces(wchar_t* room, size_t size, std::vector<size_t>& cuts,
                             size_t& length, std::string& note);
 // RtfToTextInPlace in up to `pieces` pieces at once, cut where RtfCutsFor puts the cuts: false,
